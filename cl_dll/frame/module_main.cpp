@@ -1,0 +1,1 @@
+// Module entry points; the binding lands here.
