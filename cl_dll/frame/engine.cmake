@@ -1,0 +1,1 @@
+target_sources(client_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/module_main.cpp)
