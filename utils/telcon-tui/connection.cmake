@@ -52,3 +52,12 @@ tc_add_gtest(telcon_conn_test ${TC_TUI}/tests/telcon_conn_test.cpp
   LIBS telcon_connection telcon_terminal fake_telcon_server)
 target_compile_definitions(command_line_test PRIVATE TELCON_TUI_PATH="$<TARGET_FILE:telcon-tui>")
 add_dependencies(command_line_test telcon-tui)
+
+# The POSIX console layer driven from outside, in a pseudo-terminal and behind pipes.
+add_executable(platform_probe ${TC_TUI}/tests/platform_probe.cpp)
+target_link_libraries(platform_probe PRIVATE telcon_connection telcon_terminal)
+if(NOT WIN32)
+  tc_add_gtest(console_posix_test ${TC_TUI}/tests/console_posix_test.cpp LIBS util)
+  target_compile_definitions(console_posix_test PRIVATE PLATFORM_PROBE_PATH="$<TARGET_FILE:platform_probe>")
+  add_dependencies(console_posix_test platform_probe)
+endif()
