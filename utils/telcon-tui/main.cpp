@@ -1,5 +1,6 @@
 // Program entry of telcon-tui: the command line becomes one run_config, then one
 // mode runs for the rest of the process, the terminal or (with -M) the MCP server.
+#include "mcp_server.h"
 #include "run_config.h"
 
 #include <cstdio>
@@ -16,6 +17,6 @@ int main(int argc, char **argv)
     if (!parse_command_line(&cfg, argc, argv))
         return 1;
     if (cfg.mcp_mode)
-        return mode_not_built("MCP server mode (-M)");
+        return mcp_run();
     return mode_not_built("terminal mode");
 }
