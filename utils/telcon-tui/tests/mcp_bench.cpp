@@ -1,8 +1,8 @@
 // Latency of telcon-tui -M over its pipes (never run by CTest):
 //   1. ping round trip, one request at a time: median and 99th percentile;
 //   2. 10,000 pipelined pings: total time, every reply in order;
-//   3. synchronous calls: reply time after the end condition (quiet window after
-//      the fake server's last output, or the hard limit without output).
+//   3. synchronous calls: how late the reply comes after its end condition (the
+//      quiet window after the fake server's output, or the hard limit).
 // Build it in a release tree (./build.sh bench) and run build/bench/bin/mcp_bench.
 #include <algorithm>
 #include <chrono>
@@ -125,23 +125,19 @@ int main()
         return 1;
     }
 
+    // The fake server echoes a command the moment it arrives, so the time from
+    // sending the call to its reply, less the quiet window, bounds how late the
+    // reply comes after the last output (it also holds the request's transit).
+    server.set_echo(true);
     const int kQuietMs = 50, kCalls = 40;
     std::vector<double> quiet_late, limit_late;
     for (int i = 0; i < kCalls; i++) {
-        p.Send("{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"telcon_wait\",\"arguments\":{\"wait_ms\":5000,"
-               "\"quiet_ms\":" + std::to_string(kQuietMs) + "}}}\n");
-        p.Send(Ping(3)); // answered once the wait is pending
-        p.Line(&line);
-        // Three bursts; the quiet window starts at the last one.
-        for (int k = 0; k < 3; k++) {
-            server.write(fake_prnt("burst " + std::to_string(k) + "\n"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        server.write(fake_prnt("last\n"));
-        auto last = Clock::now();
+        auto sent = Clock::now();
+        p.Send("{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"telcon_exec_sync\",\"arguments\":"
+               "{\"command\":\"echo\",\"wait_ms\":5000,\"quiet_ms\":" + std::to_string(kQuietMs) + "}}}\n");
         if (!p.Line(&line) || line.find("\"timed_out\":false") == std::string::npos)
             failures++;
-        quiet_late.push_back(Micros(Clock::now() - last) / 1000.0 - kQuietMs);
+        quiet_late.push_back(Micros(Clock::now() - sent) / 1000.0 - kQuietMs);
 
         auto start = Clock::now();
         p.Send("{\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"telcon_wait\",\"arguments\":{\"wait_ms\":30}}}\n");
