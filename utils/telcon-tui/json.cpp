@@ -250,7 +250,8 @@ int json_object_get(const json_doc *doc, int object_index, const char *key)
     // Direct children follow their object in token order; a key whose value is
     // missing (an odd child count) has no value token and is skipped.
     int key_index = -1;
-    for (int i = object_index + 1; i < doc->count; i++) {
+    int32_t end = doc->tokens[object_index].end;
+    for (int i = object_index + 1; i < doc->count && doc->tokens[i].start < end; i++) {
         if (doc->tokens[i].parent != object_index)
             continue;
         if (key_index < 0) {

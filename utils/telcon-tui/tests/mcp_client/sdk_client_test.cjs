@@ -20,6 +20,7 @@ const sdkRequire = createRequire(sdkPackage);
 const { Client } = sdkRequire('@modelcontextprotocol/sdk/client/index.js');
 const { StdioClientTransport } = sdkRequire('@modelcontextprotocol/sdk/client/stdio.js');
 const { ResourceUpdatedNotificationSchema } = sdkRequire('@modelcontextprotocol/sdk/types.js');
+const { AjvJsonSchemaValidator } = sdkRequire('@modelcontextprotocol/sdk/validation/ajv-provider.js');
 
 // Starts the fake server (it echoes commands) and returns it with the port it prints.
 function startFakeServer() {
@@ -67,7 +68,23 @@ async function main() {
     const { tools } = await client.listTools();
     assert.deepEqual(tools.map((t) => t.name), ['telcon_connect', 'telcon_disconnect', 'telcon_exec',
       'telcon_exec_sync', 'telcon_apropos', 'telcon_wait']);
-    for (const t of tools) assert.equal(t.inputSchema.type, 'object');
+    // Every input schema compiles in the SDK's JSON Schema validator and says
+    // what the tool needs.
+    const schemas = new AjvJsonSchemaValidator();
+    const accepts = {};
+    for (const t of tools) {
+      assert.equal(t.inputSchema.type, 'object');
+      const check = schemas.getValidator(t.inputSchema);
+      accepts[t.name] = (args) => check(args).valid;
+    }
+    assert.ok(accepts.telcon_connect({ host: '::1', port: 27000, wait_ms: 10 }));
+    assert.ok(!accepts.telcon_connect({ port: '27000' }));
+    assert.ok(accepts.telcon_exec({ command: 'status' }));
+    assert.ok(!accepts.telcon_exec({}));
+    assert.ok(!accepts.telcon_exec_sync({ command: 'status', wait_ms: 1.5 }));
+    assert.ok(!accepts.telcon_apropos({ wait_ms: 100 }));
+    assert.ok(accepts.telcon_wait({}));
+    assert.ok(accepts.telcon_disconnect({}));
 
     const { resources } = await client.listResources();
     assert.deepEqual(resources.map((r) => r.uri), ['telcon://log', 'telcon://info']);
