@@ -81,8 +81,11 @@ protected:
     }
     void connect_open()
     {
+        int served = server_.clients();
         ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", server_.port(), 0, tick_ms()), 1);
         ASSERT_TRUE(pump_state(TELCON_WAITING));
+        // Script steps go to the client being served: make sure it is this one.
+        ASSERT_TRUE(server_.wait_clients(served + 1, 3000));
     }
     void connect_up()
     {
