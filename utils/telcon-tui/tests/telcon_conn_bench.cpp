@@ -31,9 +31,12 @@ void BM_ReceivePrntFrames(benchmark::State &state)
     net_startup();
     FakeTelconServer server;
     server.start();
+    std::string line((size_t)text_bytes, 't');
+    line.back() = '\n';
+    const std::string frame = fake_prnt(line);
     std::string block;
     for (int i = 0; i < frames_per_block; ++i)
-        block += fake_prnt(std::string((size_t)text_bytes - 1, 't') + "\n");
+        block += frame;
 
     Counter counter;
     auto c = std::make_unique<telcon_conn>();
