@@ -290,9 +290,8 @@ int wait_for_events(intptr_t socket, int timeout_ms, int want_write)
             events |= POLLOUT;
         fds[count++] = {(int)socket, events, 0};
     }
-    int n = poll(fds, (nfds_t)count, timeout_ms < 0 ? -1 : timeout_ms);
-    if (n < 0)
-        n = 0; // interrupted by a signal: its flag is read below
+    // A poll interrupted by a signal leaves every revents 0; the signal's flag is read below.
+    poll(fds, (nfds_t)count, timeout_ms < 0 ? -1 : timeout_ms);
     if (wake_at >= 0 && fds[wake_at].revents)
         drain_fd(s_wake[0]);
 
