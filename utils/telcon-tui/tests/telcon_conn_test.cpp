@@ -291,6 +291,16 @@ TEST_F(Connection, ServerCloseDisconnects)
     EXPECT_STREQ(conn_->server_name, "");
 }
 
+TEST_F(Connection, IdleConnectionLetsTheWaitSleep)
+{
+    connect_up();
+    pump([] { return false; }, 50); // take what the connect left signalled
+    ASSERT_EQ(telcon_wants_write(conn_.get()), 0);
+    int64_t start = tick_ms();
+    EXPECT_EQ(wait_for_events(conn_->socket, 100, telcon_wants_write(conn_.get())), 0);
+    EXPECT_GE(tick_ms() - start, 80); // a writable socket nobody writes to does not wake it
+}
+
 TEST_F(Connection, SendsCommandFrames)
 {
     connect_open(); // commands go out while the engine has not answered yet
