@@ -348,6 +348,55 @@ TEST_F(Connection, CommandFrameLayout)
     tsock_close(listener);
 }
 
+TEST_F(Connection, BacklogGoesOutWhenThePeerReadsAgain)
+{
+    int port = 0;
+    intptr_t listener = tsock_listen(0, &port);
+    ASSERT_NE(listener, (intptr_t)TSOCK_NONE);
+    ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", port, 0, tick_ms()), 1);
+    intptr_t peer = tsock_accept(listener, 3000);
+    ASSERT_NE(peer, (intptr_t)TSOCK_NONE);
+    ASSERT_TRUE(pump_state(TELCON_WAITING));
+
+    // The peer reads nothing until the socket and then the send buffer are full.
+    auto command = [](int i) { return std::to_string(i) + std::string(3000, 'k'); };
+    int queued = 0;
+    while (queued < 20000) {
+        std::string text = command(queued);
+        if (!telcon_send_command(conn_.get(), text.data(), (int)text.size()))
+            break;
+        ++queued;
+    }
+    ASSERT_LT(queued, 20000);
+    EXPECT_EQ(conn_->state, TELCON_WAITING);
+    EXPECT_GT(conn_->send_length, TELCON_BUFFER_SIZE - 4096);
+
+    std::string got;
+    size_t expected = 0;
+    for (int i = 0; i < queued; ++i)
+        expected += 13 + command(i).size();
+    int64_t give_up = tick_ms() + 20000;
+    while (got.size() < expected && tick_ms() < give_up) {
+        char buffer[65536];
+        int n = tsock_recv(peer, buffer, (int)sizeof buffer, 1);
+        if (n > 0)
+            got.append(buffer, (size_t)n);
+        pump([] { return false; }, 1);
+    }
+    ASSERT_EQ(got.size(), expected);
+    EXPECT_EQ(conn_->send_length, 0);
+    size_t at = 0;
+    for (int i = 0; i < queued; ++i) {
+        std::string text = command(i);
+        ASSERT_EQ(got.compare(at, 4, "CMND"), 0) << i;
+        ASSERT_EQ(got.compare(at + 12, text.size() + 1, text + std::string(1, '\0')), 0) << i;
+        at += 13 + text.size();
+    }
+    telcon_reset(conn_.get());
+    tsock_close(peer);
+    tsock_close(listener);
+}
+
 TEST_F(Connection, RefusesCommandsWhileNotOpen)
 {
     EXPECT_EQ(telcon_send_command(conn_.get(), "status", 6), 0);
