@@ -6,3 +6,16 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../hud/player_hud_info.cpp)
 
 tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)
+
+# The module's export table, read from the built file natively on both builds.
+if(WIN32)
+  set(tc_export_check -DKIND=pe -DTOOL=${CMAKE_OBJDUMP})
+else()
+  set(tc_export_check -DKIND=elf -DTOOL=${CMAKE_NM})
+endif()
+add_test(NAME client_exports
+         COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:client> ${tc_export_check}
+                 -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/tests/client_exports.txt
+                 -P ${CMAKE_CURRENT_LIST_DIR}/tests/check_exports.cmake)
+tc_add_gtest(binding_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_state_test.cpp
+             LIBS client_objs engine_host)
