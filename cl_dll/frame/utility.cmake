@@ -3,7 +3,8 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/utl_storage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utl_hash_dict.cpp
   ${CMAKE_CURRENT_LIST_DIR}/str_util.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dyn_string.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dyn_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vec_math.cpp)
 
 # One program for the pure classes: under Wine each program start is costly.
 tc_add_gtest(utility_test
@@ -11,4 +12,5 @@ tc_add_gtest(utility_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/utl_hash_dict_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/str_util_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/dyn_string_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/vec_math_test.cpp
   LIBS client_objs)
