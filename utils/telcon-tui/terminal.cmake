@@ -26,3 +26,11 @@ endif()
 
 tc_add_benchmark(tui_render_bench ${tc_terminal_tests}/tui_render_bench.cpp
   LIBS telcon_terminal telcon_connection ut_common)
+
+# Flood benchmark: the built program in a pseudo-terminal (never run by CTest).
+if(TC_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)
+  add_executable(tui_flood_bench ${tc_terminal_tests}/tui_flood_bench.cpp)
+  target_link_libraries(tui_flood_bench PRIVATE util Threads::Threads)
+  target_compile_definitions(tui_flood_bench PRIVATE TELCON_TUI_PATH="$<TARGET_FILE:telcon-tui>")
+  add_dependencies(tui_flood_bench telcon-tui)
+endif()
