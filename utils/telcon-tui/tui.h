@@ -21,6 +21,7 @@ enum {
     TUI_IDLE_WAIT_MS = 1000,
     TUI_MIN_COLUMNS = 20,
     TUI_MIN_ROWS = 4,
+    TUI_FILTER_SCAN_LINES = 200000, // about 8 ms of filter matching
 };
 
 struct tui_row_ref {
@@ -63,11 +64,15 @@ struct tui_state {
     int32_t row_capacity; // screen rows the two arrays above hold
     // Ring slots of the lines that pass the filter, oldest first: kept up to date
     // line by line while a filter is set, so that a frame never walks the lines
-    // the filter hides. filter_built is the filter text the index holds.
+    // the filter hides. A new filter text is scanned from the newest line back,
+    // filter_scan_lines lines per frame; lines below filter_scan_from are not
+    // scanned yet. filter_built is the filter text the index holds.
     int32_t *filter_slots; // scrollback capacity entries
     int32_t filter_head;
     int32_t filter_count;
     int32_t filter_valid;
+    int32_t filter_scan_from;
+    int32_t filter_scan_lines;
     line_edit filter_built;
     tui_write_fn write;
     // Wall-clock second the cached time text was formatted for.
@@ -87,8 +92,11 @@ void tui_lines_free();
 // Ctrl-L: frees every line.
 void tui_clear_lines();
 // Visible lines, oldest first: their count and the scrollback index of the k-th.
+// Counting also scans the next filter_scan_lines lines for a new filter.
 int tui_visible_count();
 int tui_visible_line(int k);
+// The filter index has lines left to scan; the frame must be drawn again.
+bool tui_filter_pending();
 void tui_add_text(int kind, const char *text, int length);
 void tui_add_message(int kind, const char *format, ...) UT_PRINTF_FORMAT(2, 3);
 void tui_add_line(int kind, const char *text, int length);

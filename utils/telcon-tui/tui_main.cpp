@@ -54,6 +54,7 @@ int tui_lines_init(int capacity)
         return 0;
     }
     t.filter_valid = 0;
+    t.filter_scan_lines = TUI_FILTER_SCAN_LINES;
     return 1;
 }
 
@@ -78,38 +79,39 @@ static int slot_of(int index)
     return (sb.oldest + index) % sb.capacity;
 }
 
-// Brings the filter index to the current filter text: a filter that only grew
-// around the old one can only hide more lines, so the index is narrowed; any
-// other change walks the whole scrollback once.
-static void filter_sync()
+// Brings the filter index to the current filter text and scans up to `budget`
+// more lines for it, newest first. A changed filter starts the scan again: the
+// index then grows towards the oldest line over the next frames.
+static void filter_sync(int budget)
 {
     tui_state &t = g_Tui;
     if (t.filter.length == 0) {
         t.filter_valid = 0;
         return;
     }
-    if (t.filter_valid && t.filter_built.length == t.filter.length &&
-        std::memcmp(t.filter_built.text, t.filter.text, (size_t)t.filter.length) == 0)
-        return;
     const int capacity = t.lines.capacity;
-    if (t.filter_valid &&
-        text_find_nocase(t.filter.text, t.filter.length, t.filter_built.text, t.filter_built.length)) {
-        int kept = 0;
-        for (int k = 0; k < t.filter_count; k++) {
-            int32_t slot = t.filter_slots[(t.filter_head + k) % capacity];
-            if (tui_line_visible(&t.lines.entries[slot]))
-                t.filter_slots[(t.filter_head + kept++) % capacity] = slot;
-        }
-        t.filter_count = kept;
-    } else {
+    if (!t.filter_valid || t.filter_built.length != t.filter.length ||
+        std::memcmp(t.filter_built.text, t.filter.text, (size_t)t.filter.length) != 0) {
+        line_edit_set(&t.filter_built, t.filter.text, t.filter.length);
         t.filter_head = 0;
         t.filter_count = 0;
-        for (int i = 0; i < t.lines.count; i++)
-            if (tui_line_visible(scrollback_at(&t.lines, i)))
-                t.filter_slots[t.filter_count++] = slot_of(i);
+        t.filter_scan_from = t.lines.count;
+        t.filter_valid = 1;
     }
-    line_edit_set(&t.filter_built, t.filter.text, t.filter.length);
-    t.filter_valid = 1;
+    for (; budget > 0 && t.filter_scan_from > 0; budget--) {
+        const int index = --t.filter_scan_from;
+        if (tui_line_visible(scrollback_at(&t.lines, index))) {
+            t.filter_head = (t.filter_head + capacity - 1) % capacity;
+            t.filter_slots[t.filter_head] = slot_of(index);
+            t.filter_count++;
+        }
+    }
+}
+
+bool tui_filter_pending()
+{
+    const tui_state &t = g_Tui;
+    return t.filter.length > 0 && t.filter_valid && t.filter_scan_from > 0;
 }
 
 int tui_visible_count()
@@ -117,7 +119,7 @@ int tui_visible_count()
     tui_state &t = g_Tui;
     if (t.filter.length == 0)
         return t.lines.count;
-    filter_sync();
+    filter_sync(t.filter_scan_lines);
     return t.filter_count;
 }
 
@@ -194,14 +196,18 @@ void tui_add_line(int kind, const char *text, int length)
     static char clean[SANITIZED_LINE_SIZE];
     int n = sanitize_text(clean, sizeof clean, text, length);
     if (t.filter.length > 0)
-        filter_sync();
+        filter_sync(0);
     const bool evicts = t.lines.count == t.lines.capacity;
     const int32_t evicted_slot = t.lines.oldest;
     scrollback_line *line = scrollback_push(&t.lines, kind, local_time_text(), clean, n);
     if (!line)
         return;
     if (t.filter_valid) {
-        if (evicts && t.filter_count > 0 && t.filter_slots[t.filter_head] == evicted_slot) {
+        // The evicted line was logical 0: either not scanned yet, or the index's
+        // oldest entry when it passed the filter.
+        if (evicts && t.filter_scan_from > 0) {
+            t.filter_scan_from--;
+        } else if (evicts && t.filter_count > 0 && t.filter_slots[t.filter_head] == evicted_slot) {
             t.filter_head = (t.filter_head + 1) % t.lines.capacity;
             t.filter_count--;
         }

@@ -464,5 +464,6 @@ void tui_render()
         t.full_redraw = 1;
     }
     (t.write ? t.write : console_write_utf8)(t.output.data, t.output.length);
-    t.dirty = 0;
+    // A filter scan still under way continues in the next frame.
+    t.dirty = tui_filter_pending();
 }

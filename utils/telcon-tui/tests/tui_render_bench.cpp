@@ -1,6 +1,7 @@
 // Frame cost of the terminal over a full 1,000,000-line scrollback, following the
-// output with and without a filter that matches nothing; the cost of changing the
-// filter there; and the cost of taking one 80-byte console line into the scrollback.
+// output with and without a filter that matches nothing; a frame right after the
+// filter changed there (its scan goes on over the next frames); and the cost of
+// taking one 80-byte console line into the scrollback.
 #include "tui.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ void BM_FrameFollowingOutput(benchmark::State &state)
 }
 BENCHMARK(BM_FrameFollowingOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A filter edit that is not a narrowing walks every line once.
+// Each frame follows a filter edit, so each one scans a full share of lines.
 void BM_FilterChangeOverMillionLines(benchmark::State &state)
 {
     SetUpTerminal(1000000, 1000000, 120, 40);

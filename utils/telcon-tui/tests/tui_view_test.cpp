@@ -172,3 +172,34 @@ TEST_F(View, FilterIndexFollowsEditsArrivalsAndEviction)
     EXPECT_EQ(IndexedLines(), MatchingLines());
     EXPECT_EQ(IndexedLines().size(), 6u);
 }
+
+TEST_F(View, NewFilterIsScannedNewestFirstOverSeveralFrames)
+{
+    auto add = [](int from, int to) {
+        for (int i = from; i < to; i++) {
+            std::string text = (i % 2 ? "odd " : "even ") + std::to_string(i);
+            tui_add_line(TUI_KIND_CONSOLE, text.data(), (int)text.size());
+        }
+    };
+    add(0, 100);
+    g_Tui.filter_scan_lines = 30;
+    line_edit_set(&g_Tui.filter, "odd", 3);
+    EXPECT_EQ(tui_visible_count(), 15);
+    EXPECT_TRUE(tui_filter_pending());
+    EXPECT_EQ(tui_visible_line(0), 71);
+    add(100, 120); // evicts unscanned lines
+    EXPECT_EQ(tui_visible_count(), 40);
+    EXPECT_EQ(tui_visible_count(), 50);
+    EXPECT_FALSE(tui_filter_pending());
+    EXPECT_EQ(IndexedLines(), MatchingLines());
+
+    // A frame drawn while the scan is under way asks for the next one.
+    line_edit_set(&g_Tui.filter, "even", 4);
+    tui_render();
+    EXPECT_EQ(g_Tui.dirty, 1);
+    tui_render();
+    tui_render();
+    tui_render();
+    EXPECT_EQ(g_Tui.dirty, 0);
+    EXPECT_EQ(IndexedLines(), MatchingLines());
+}
