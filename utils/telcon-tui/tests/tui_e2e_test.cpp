@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -215,8 +216,10 @@ TEST_F(TuiEndToEnd, FiltersTheOutput)
 
 TEST_F(TuiEndToEnd, ShowsTheWaitingNotice)
 {
-    tmux.Start(Address());
+    tmux.Start("-e early " + Address());
     EXPECT_TRUE(tmux.WaitFor(" WAITING "));
+    // Startup commands go out before the engine has accepted the client.
+    EXPECT_EQ(Command(), "early");
     EXPECT_TRUE(tmux.WaitFor("-- waiting for the server to accept the connection, it serves one TELCON client at a time",
                              6000))
         << tmux.Screen();
@@ -284,4 +287,80 @@ TEST_F(TuiEndToEnd, RestoresTheTerminalOnSigterm)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(tmux.WaitFor("BEFORE-TUI\nEXIT=0\nicanon\necho\n")) << tmux.Screen();
     EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+}
+
+namespace {
+
+int Count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        n++;
+    return n;
+}
+
+} // namespace
+
+TEST_F(TuiEndToEnd, ReportsOnlyTheFirstFailedAttemptOfARun)
+{
+    int port = server.port();
+    server.stop();
+    tmux.Start("-r 150 127.0.0.1:" + std::to_string(port));
+    EXPECT_TRUE(tmux.WaitFor("\xC2\xB7 retrying  +F1 help")) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(Count(tmux.Screen(), "-- can't connect to"), 1) << tmux.Screen();
+
+    {
+        FakeTelconServer up;
+        ASSERT_TRUE(up.start(port));
+        up.set_greeting(fake_prnt("up again\n"));
+        EXPECT_TRUE(tmux.WaitFor("up again")) << tmux.Screen();
+    }
+    EXPECT_TRUE(tmux.WaitFor("-- disconnected from [^\n]*: server closed the connection")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitFor("can't connect to(.|\n)*can't connect to", 3000)) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Count(tmux.Screen(), "-- can't connect to"), 2) << tmux.Screen();
+}
+
+TEST_F(TuiEndToEnd, TooSmallWindowAndRepaintAfterEnlarging)
+{
+    server.set_greeting(fake_prnt("hello there\n"));
+    tmux.Start(Address(), 60, 20);
+    ASSERT_TRUE(tmux.WaitFor("hello there"));
+    tmux.Run("resize-window -t t -x 15 -y 20");
+    EXPECT_TRUE(tmux.WaitFor("^too small *\n")) << tmux.Screen();
+    tmux.Run("resize-window -t t -x 60 -y 20");
+    EXPECT_TRUE(tmux.WaitFor("hello there")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitFor(" ONLINE "));
+    EXPECT_FALSE(tmux.WaitFor("too small", 200));
+}
+
+TEST_F(TuiEndToEnd, DrawsAtMostOneFramePer16msWhileFlooded)
+{
+    server.set_greeting(fake_prnt("ready\n"));
+    tmux.Start(Address());
+    ASSERT_TRUE(tmux.WaitFor("ready"));
+    char dir[] = "/tmp/tui-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string raw = std::string(dir) + "/pane";
+    tmux.Run("pipe-pane -t t " + Quote("cat > " + raw));
+
+    std::string block;
+    for (int i = 0; block.size() < 60000; i++)
+        block += fake_prnt("flood line " + std::to_string(i) + " " + std::string(60, '.') + "\n");
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; i++)
+        server.write(block);
+    EXPECT_TRUE(server.wait_idle(20000));
+    EXPECT_TRUE(tmux.WaitFor("flood line [0-9]+ \\.+\n ONLINE"));
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    tmux.Run("pipe-pane -t t");
+
+    std::ifstream in(raw, std::ios::binary);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(raw.c_str());
+    rmdir(dir);
+    int frames = Count(output, "\x1b[?2026h");
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, (int)(elapsed * 1000 / 16) + 3) << frames << " frames in " << elapsed << " s";
 }
