@@ -202,6 +202,7 @@ void tui_add_line(int kind, const char *text, int length)
     scrollback_line *line = scrollback_push(&t.lines, kind, local_time_text(), clean, n);
     if (!line)
         return;
+    const bool visible = tui_line_visible(line);
     if (t.filter_valid) {
         // The evicted line was logical 0: either not scanned yet, or the index's
         // oldest entry when it passed the filter.
@@ -211,11 +212,11 @@ void tui_add_line(int kind, const char *text, int length)
             t.filter_head = (t.filter_head + 1) % t.lines.capacity;
             t.filter_count--;
         }
-        if (tui_line_visible(line))
+        if (visible)
             t.filter_slots[(t.filter_head + t.filter_count++) % t.lines.capacity] = slot_of(t.lines.count - 1);
     }
     // Keep the rows in view still while scrolled: new rows push the offset up.
-    if (t.scroll_offset > 0 && tui_line_visible(line)) {
+    if (t.scroll_offset > 0 && visible) {
         int rows = tui_line_rows(line);
         t.scroll_offset = t.scroll_offset > INT_MAX - rows ? INT_MAX : t.scroll_offset + rows;
         t.new_lines++;

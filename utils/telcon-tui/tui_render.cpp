@@ -465,5 +465,5 @@ void tui_render()
     }
     (t.write ? t.write : console_write_utf8)(t.output.data, t.output.length);
     // A filter scan still under way continues in the next frame.
-    t.dirty = tui_filter_pending();
+    t.dirty = !t.help_shown && tui_filter_pending();
 }
