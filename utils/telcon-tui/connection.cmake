@@ -53,9 +53,23 @@ tc_add_gtest(telcon_conn_test ${TC_TUI}/tests/telcon_conn_test.cpp
 target_compile_definitions(command_line_test PRIVATE TELCON_TUI_PATH="$<TARGET_FILE:telcon-tui>")
 add_dependencies(command_line_test telcon-tui)
 
-# The POSIX console layer driven from outside, in a pseudo-terminal and behind pipes.
+# The platform layer driven from outside: behind pipes in MCP mode on both
+# configurations, in a pseudo-terminal on POSIX.
 add_executable(platform_probe ${TC_TUI}/tests/platform_probe.cpp)
 target_link_libraries(platform_probe PRIVATE telcon_connection telcon_terminal)
+if(WIN32)
+  set(tc_test_process ${TC_TUI}/tests/test_process_win32.cpp)
+else()
+  set(tc_test_process ${TC_TUI}/tests/test_process_posix.cpp)
+endif()
+tc_add_gtest(platform_probe_test ${TC_TUI}/tests/platform_probe_test.cpp ${tc_test_process})
+target_include_directories(platform_probe_test PRIVATE ${TC_TUI}/tests)
+add_dependencies(platform_probe_test platform_probe)
+
+# The fake_telcon program as end-to-end tests run it.
+tc_add_gtest(fake_telcon_test ${TC_TUI}/tests/fake_telcon_test.cpp ${tc_test_process}
+  LIBS telcon_connection telcon_terminal fake_telcon_server)
+add_dependencies(fake_telcon_test fake_telcon)
 if(NOT WIN32)
   tc_add_gtest(console_posix_test ${TC_TUI}/tests/console_posix_test.cpp LIBS util)
   target_compile_definitions(console_posix_test PRIVATE PLATFORM_PROBE_PATH="$<TARGET_FILE:platform_probe>")

@@ -1,5 +1,6 @@
 // The POSIX console layer from outside: platform_probe runs in a pseudo-terminal
-// (raw mode, keys, resize, signals, restore) and behind pipes (MCP mode).
+// (raw mode, keys, resize, signals, restore) and behind pipes (MCP mode's quit
+// signal); platform_probe_test covers what both configurations share.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -97,12 +98,6 @@ public:
         ASSERT_EQ(write(in_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
     }
 
-    void close_input()
-    {
-        close(in_);
-        in_ = -1;
-    }
-
     int exit_code()
     {
         int status = 0;
@@ -162,32 +157,6 @@ TEST(PosixConsole, TerminationSignalIsAQuitRequest)
     kill(child.pid(), SIGTERM);
     EXPECT_TRUE(child.wait_for("quit"));
     EXPECT_TRUE(child.wait_for("\x1b[?1049l"));
-    EXPECT_EQ(child.exit_code(), 0);
-}
-
-TEST(PosixConsole, RefusesToRunWithoutATerminal)
-{
-    Child child;
-    ASSERT_TRUE(child.start_with_pipes("-m"));
-    child.close_input();
-    EXPECT_EQ(child.exit_code(), 1);
-}
-
-TEST(PosixStdin, HandsEverythingOverThenEnds)
-{
-    Child child;
-    ASSERT_TRUE(child.start_with_pipes("-M"));
-    ASSERT_TRUE(child.wait_for("ready"));
-    // More than the 64 KiB channel, so the reader has to wait for the main thread.
-    std::string data(200000, 'x');
-    child.send(data);
-    child.close_input();
-    ASSERT_TRUE(child.wait_for("end", 10000)) << child.output();
-    long total = 0;
-    const std::string &out = child.output();
-    for (size_t at = out.find("data "); at != std::string::npos; at = out.find("data ", at + 1))
-        total += std::atol(out.c_str() + at + 5);
-    EXPECT_EQ(total, 200000);
     EXPECT_EQ(child.exit_code(), 0);
 }
 

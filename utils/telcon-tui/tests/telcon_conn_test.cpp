@@ -91,13 +91,17 @@ protected:
         ASSERT_TRUE(pump_state(TELCON_CONNECTED));
         rec_.status.clear();
     }
-    // Sends bytes from the server and runs the connection until they are handled.
+    // Sends bytes from the server and runs the connection until they are handled:
+    // a marker text after them shows when that is (or the connection drops).
     void deliver(const std::string &bytes)
     {
-        server_.write(bytes);
-        ASSERT_TRUE(server_.wait_idle(3000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pump([] { return false; }, 50);
+        static const std::string marker = "#handled";
+        server_.write(bytes + fake_prnt(marker));
+        ASSERT_TRUE(pump([&] {
+            return conn_->state == TELCON_DISCONNECTED || (!rec_.texts.empty() && rec_.texts.back() == marker);
+        }));
+        if (!rec_.texts.empty() && rec_.texts.back() == marker)
+            rec_.texts.pop_back();
     }
 
     std::unique_ptr<telcon_conn> conn_ = std::make_unique<telcon_conn>();
@@ -251,11 +255,14 @@ TEST_F(Connection, IncompleteFrameWaitsForMore)
 {
     connect_up();
     std::string frame = fake_prnt("later");
-    deliver(frame.substr(0, frame.size() - 1));
+    int held = (int)frame.size() - 1;
+    server_.write(frame.substr(0, (size_t)held));
+    ASSERT_TRUE(pump([&] { return conn_->recv_length == held; }));
     EXPECT_TRUE(rec_.texts.empty());
-    EXPECT_EQ(conn_->recv_length, (int)frame.size() - 1);
-    deliver(frame.substr(frame.size() - 1));
+    server_.write(frame.substr((size_t)held));
+    ASSERT_TRUE(pump([&] { return !rec_.texts.empty(); }));
     EXPECT_EQ(rec_.texts, std::vector<std::string>{"later"});
+    EXPECT_EQ(conn_->recv_length, 0);
 }
 
 TEST_F(Connection, CallbackThatDropsTheConnectionEndsTheWalk)
