@@ -305,13 +305,11 @@ void tui_update_status_key()
 
 static void on_console_text(void *user, const char *text, int length)
 {
-    (void)user;
     tui_add_text(TUI_KIND_CONSOLE, text, length);
 }
 
 static void on_status(void *user, int severity, const char *text)
 {
-    (void)user;
     tui_add_message(severity == TELCON_ERROR ? TUI_KIND_ERROR : TUI_KIND_INFO, "%s", text);
 }
 

@@ -375,13 +375,11 @@ void tui_draw_status_line(int screen_row)
     tui_put_text(left, text_prefix_bytes(left, left_length, room - right_columns));
     tui_pad(t.columns - right_columns - t.current_column);
     tui_put_text(right, right_length);
-    (void)screen_row;
 }
 
 int tui_draw_input_line(int screen_row)
 {
     tui_state &t = g_Tui;
-    (void)screen_row;
     const bool filter_mode = t.input_mode == TUI_MODE_FILTER;
     const char *prompt = filter_mode ? "filter: " : "] ";
     const line_edit *field = filter_mode ? &t.filter : &t.command_line;

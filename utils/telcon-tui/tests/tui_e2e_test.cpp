@@ -253,6 +253,9 @@ TEST_F(TuiEndToEnd, OfflineWithoutReconnectUntilF5)
     tmux.Keys("Enter");
     EXPECT_TRUE(tmux.WaitFor("-- not connected, the command stays in the input line"));
     EXPECT_TRUE(tmux.WaitFor("\\] status"));
+    // F5 tries again at once and reports its failure too.
+    tmux.Keys("F5");
+    EXPECT_TRUE(tmux.WaitFor("can't connect to(.|\n)*can't connect to")) << tmux.Screen();
 
     FakeTelconServer later;
     ASSERT_TRUE(later.start(port));
