@@ -8,6 +8,9 @@ if(NOT WIN32)
   # Unique symbols would pin the module in memory after dlclose, and the test
   # host reloads it for every case.
   target_compile_options(client_objs PRIVATE -fno-gnu-unique)
+  # Library templates instantiated in the module would otherwise be exported.
+  target_link_options(client_objs INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/client_exports.map>")
 endif()
 
 tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)

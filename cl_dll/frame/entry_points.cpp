@@ -6,11 +6,21 @@
 #include "module_exports.h"
 #include "player_hud_info.h"
 
+namespace {
+
+// The HUD time: the time of the last HUD_Redraw.
+float g_HudRedrawTime;
+
+}  // namespace
+
 CLIENT_EXPORT void HUD_Init() {}
 
 CLIENT_EXPORT int HUD_VidInit() { return 1; }
 
-CLIENT_EXPORT int HUD_Redraw(float time, int intermission) { return 1; }
+CLIENT_EXPORT int HUD_Redraw(float time, int intermission) {
+  g_HudRedrawTime = time;
+  return 1;
+}
 
 CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) { return 1; }
 
@@ -20,7 +30,15 @@ CLIENT_EXPORT void HUD_Shutdown() {}
 
 CLIENT_EXPORT void HUD_Frame(double time) {}
 
-CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {}
+// The radar blinks a talking player's marker until he stops. The index comes from
+// the engine; the records end at kMaxPlayers whatever the server's player count.
+CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {
+  if (entityIndex >= 1 && entityIndex <= kMaxPlayers && entityIndex <= g_Engine.GetMaxClients()) {
+    PlayerHudInfo& info = g_PlayerHudInfo[entityIndex];
+    info.flashCount = talking ? 99999 : 0;
+    info.flashNextTime = talking ? g_HudRedrawTime : -1.0f;
+  }
+}
 
 CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {}
 

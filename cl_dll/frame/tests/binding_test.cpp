@@ -261,10 +261,18 @@ TEST_F(BindingTest, ConnectionlessPacketsAreNeverAnswered) {
   EXPECT_EQ(packet(nullptr, "ping", response, nullptr), 0);
 }
 
-TEST_F(BindingTest, PlayerTeamIsZeroOutsideThePlayerRange) {
+// Out-of-range indices must not reach the 65 player records (the sanitizers
+// catch a stray access).
+TEST_F(BindingTest, PlayerRecordsIgnoreIndicesOutsideTheirRange) {
   host.Bind();
   auto team = host.Client<int (*)(int)>(hs::HUD_GetPlayerTeam);
   for (int index : {-1, 0, 1, 64, 65, 1 << 30}) EXPECT_EQ(team(index), 0) << index;
+  auto voice = host.Client<void (*)(int, int)>(hs::HUD_VoiceStatus);
+  host.maxClients = 1000;
+  for (int index : {-1, 0, 65, 999, 1 << 30}) {
+    voice(index, 1);
+    voice(index, 0);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ EngineHost* g_CurrentHost = nullptr;
 
 enum TableId : int {
   kEngineTable, kTriangleTable, kEffectsTable, kEventTable, kDemoTable, kRenderTable,
-  kMobileTable, kStudioTable,
+  kMobileTable, kStudioTable, kMenuTable,
 };
 
 constexpr int kMaxTableSlots = host_slot::kEngineSlots;
@@ -58,6 +58,7 @@ void* TrapFor(int table, int slot) {
     case kDemoTable: return TrapOf<kDemoTable>(slot, Seq{});
     case kRenderTable: return TrapOf<kRenderTable>(slot, Seq{});
     case kMobileTable: return TrapOf<kMobileTable>(slot, Seq{});
+    case kMenuTable: return TrapOf<kMenuTable>(slot, Seq{});
     default: return TrapOf<kStudioTable>(slot, Seq{});
   }
 }
@@ -528,6 +529,40 @@ struct HostServices {
     H().demoRecords_.emplace_back(data, data + size);
   }
 
+  // The menu library
+  static void* GetNativeObject(const char* name) {
+    H().Record("GetNativeObject", {T(name)});
+    if (H().menuPresent && name != nullptr && std::strcmp(name, "MenuFactory") == 0)
+      return reinterpret_cast<void*>(&MenuFactory);
+    return nullptr;
+  }
+  static void* MenuFactory(const char* name, int* rc) {
+    H().Record("MenuFactory", {T(name)});
+    const bool known = name != nullptr && std::strcmp(name, "GameMenuExports001") == 0;
+    if (rc != nullptr) *rc = known ? 0 : 1;
+    return known ? H().MenuObject() : nullptr;
+  }
+  static void HOST_THISCALL MenuDestroy(void* self) { H().Record("MenuDestroy", {}); }
+  static bool HOST_THISCALL MenuInitialize(void* self, void* clientFactory) {
+    H().Record("MenuInitialize", {I(clientFactory != nullptr)});
+    H().menuClientFactory = clientFactory;
+    return H().menuInitResult;
+  }
+  static bool HOST_THISCALL MenuIsActive(void* self) {
+    H().Record("MenuIsActive", {});
+    return H().menuActive;
+  }
+  static void HOST_THISCALL MenuKeyEvent(void* self, int key, int down) {
+    H().Record("MenuKeyEvent", {I(key), I(down)});
+  }
+  static void HOST_THISCALL MenuCursor(void* self, int x, int y) {
+    H().Record("MenuCursor", {I(x), I(y)});
+  }
+  static void HOST_THISCALL MenuShow(void* self, int type, int flags, int extra) {
+    H().Record("MenuShow", {I(type), I(flags), I(extra)});
+  }
+  static void HOST_THISCALL MenuCloseBuyMenu(void* self) { H().Record("MenuCloseBuyMenu", {}); }
+
   // Game state
   static int GetMaxClients() { return H().maxClients; }
   static float GetClientTime() { return H().clientTime; }
@@ -582,6 +617,7 @@ EngineHost::EngineHost()
       render_(kRenderTable, "RenderApi", host_slot::kRenderSlots),
       mobile_(kMobileTable, "MobileApi", host_slot::kMobileSlots),
       studio_(kStudioTable, "StudioApi", host_slot::kStudioSlots),
+      menu_(kMenuTable, "GameMenuExports", host_slot::kMenuSlots),
       impl_(std::make_unique<Impl>()) {
   if (g_CurrentHost != nullptr) ADD_FAILURE() << "only one EngineHost may exist at a time";
   g_CurrentHost = this;
@@ -602,9 +638,9 @@ EngineHost& EngineHost::Current() {
 }
 
 const SlotTable* EngineHost::TableById(int id) const {
-  const SlotTable* tables[] = {&engine_, &triangle_, &effects_, &event_,
-                               &demo_,   &render_,   &mobile_,  &studio_};
-  return id >= 0 && id < 8 ? tables[id] : nullptr;
+  const SlotTable* tables[] = {&engine_, &triangle_, &effects_, &event_, &demo_,
+                               &render_, &mobile_,   &studio_,  &menu_};
+  return id >= 0 && id < 9 ? tables[id] : nullptr;
 }
 
 void EngineHost::InstallDefaults() {
@@ -701,6 +737,16 @@ void EngineHost::InstallDefaults() {
   m.Set(hs::TouchSetClientOnly, S::TouchSetClientOnly);
   m.Set(hs::TouchResetDefaultButtons, S::TouchResetDefaultButtons);
   m.Set(hs::ShowWarning, S::ShowWarning);
+  m.Set(hs::GetNativeObject, S::GetNativeObject);
+
+  // Set raw: the this-call attribute is not part of what Set deduces.
+  menu_.SetRaw(hs::MenuDestroy, reinterpret_cast<void*>(&S::MenuDestroy));
+  menu_.SetRaw(hs::MenuInitialize, reinterpret_cast<void*>(&S::MenuInitialize));
+  menu_.SetRaw(hs::MenuIsActive, reinterpret_cast<void*>(&S::MenuIsActive));
+  menu_.SetRaw(hs::MenuKeyEvent, reinterpret_cast<void*>(&S::MenuKeyEvent));
+  menu_.SetRaw(hs::MenuCursor, reinterpret_cast<void*>(&S::MenuCursor));
+  menu_.SetRaw(hs::MenuShow, reinterpret_cast<void*>(&S::MenuShow));
+  menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
@@ -710,6 +756,11 @@ void EngineHost::InstallDefaults() {
   SetCvar("cl_charset", "utf-8");
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
+}
+
+void* EngineHost::MenuObject() {
+  menuObject_ = menu_.Data();
+  return &menuObject_;
 }
 
 bool EngineHost::Load() { return Load(TC_CLIENT_MODULE); }
