@@ -81,7 +81,6 @@ struct HostCvarRecord {
   const char* string;
   int flags;
   float value;
-  HostCvarRecord* next;
 };
 
 // A table of pointer-size slots.
