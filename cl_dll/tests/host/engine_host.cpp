@@ -151,6 +151,7 @@ struct EngineHost::Impl {
   std::vector<std::string> sprites;          // handle = index + 1
   std::map<std::string, std::pair<int, int>> spriteSizes;
   std::vector<std::string> textures;  // id = index + 1
+  std::vector<std::string> models;    // index = position + 1
   std::vector<std::unique_ptr<unsigned char[]>> spriteLists;
 
   void SetText(Setting& s, const std::string& text) {
@@ -457,6 +458,14 @@ struct HostServices {
       args.push_back(std::move(a));
     H().Record("PlaySound", std::move(args));
   }
+  // Models get indices in the order they are first asked for, from 1.
+  static int EventFindModelIndex(const char* name) {
+    H().Record("FindModelIndex", {ArgT(name)});
+    std::vector<std::string>& models = S().models;
+    auto it = std::find(models.begin(), models.end(), Text(name));
+    if (it == models.end()) it = models.insert(models.end(), Text(name));
+    return static_cast<int>(it - models.begin()) + 1;
+  }
   static void EventStopSound(int ent, int channel, const char* sample) {
     H().Record("StopSound", {ArgI(ent), ArgI(channel), ArgT(sample)});
   }
@@ -715,6 +724,7 @@ void EngineHost::InstallDefaults() {
 
   event_.Set(hs::EvPlaySound, S::EventPlaySound);
   event_.Set(hs::EvStopSound, S::EventStopSound);
+  event_.Set(hs::EvFindModelIndex, S::EventFindModelIndex);
 
   demo_.Set(hs::IsRecording, S::IsRecording);
   demo_.Set(hs::IsPlayingBack, S::IsPlayingBack);
