@@ -1,5 +1,5 @@
 // Build identity: the texts come from the generated build_stamp.h.
-#include "ut_build.h"
+#include "ut_path.h"
 
 #include "build_stamp.h"
 

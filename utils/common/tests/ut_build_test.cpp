@@ -1,4 +1,4 @@
-#include "ut_build.h"
+#include "ut_path.h"
 
 #include <gtest/gtest.h>
 
