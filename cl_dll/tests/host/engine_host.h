@@ -19,7 +19,7 @@
 //   EXPECT_EQ(host.Calls("FillRectangle").size(), 2u);
 //
 // Defaults: settings store, commands, user messages, events, console channels,
-// in-memory files, ParseToken, screen info, sprites and textures by name, and
+// in-memory files, ParseToken, screen info, sprites, models and textures by name, and
 // recording of every draw, sound, command, texture and touch-button call.
 // Everything else is a trap until a test sets it.
 //
@@ -81,7 +81,6 @@ struct HostCvarRecord {
   const char* string;
   int flags;
   float value;
-  HostCvarRecord* next;
 };
 
 // A table of pointer-size slots.

@@ -253,6 +253,31 @@ TEST(HostSprites, ListFileBecomesEngineRecords) {
   EXPECT_EQ(load("sprites/640hud7.spr"), handle);
   EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteWidth)(handle, 0), 20);
   EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteHeight)(handle, 0), 24);
+  auto model = Slot<int (*)(const char*)>(host.Event(), hs::EvFindModelIndex);
+  const int rifle = model("models/rshell.mdl");
+  EXPECT_NE(rifle, 0);
+  EXPECT_NE(model("models/pshell.mdl"), rifle);
+  EXPECT_EQ(model("models/rshell.mdl"), rifle);
+}
+
+TEST(HostRecording, DrawsAndSoundsKeepTheirArguments) {
+  EngineHost host;
+  Slot<void (*)(int, int, int, int, int, int, int, int)>(host.Engine(), hs::FillRectangle)(
+      1, 2, 3, 4, 255, 160, 0, 153);
+  const float origin[3] = {1.5f, -2.0f, 0.25f};
+  Slot<void (*)(const char*, float, const float*)>(host.Engine(), hs::PlaySoundAtLocation)(
+      "weapons/ric1.wav", 0.8f, origin);
+  Slot<void (*)(int, int, int, const void*)>(host.Engine(), hs::DrawSpriteAdditive)(3, 10, 20,
+                                                                                   nullptr);
+  ASSERT_EQ(host.Calls().size(), 3u);
+  EXPECT_EQ(host.Calls()[0].args, (std::vector<HostArg>{HostInt(1), HostInt(2), HostInt(3),
+                                                        HostInt(4), HostInt(255), HostInt(160),
+                                                        HostInt(0), HostInt(153)}));
+  EXPECT_EQ(host.Calls()[1].args,
+            (std::vector<HostArg>{HostText("weapons/ric1.wav"), HostFloat(0.8f),
+                                  HostFloat(1.5f), HostFloat(-2.0f), HostFloat(0.25f)}));
+  EXPECT_EQ(host.Calls("DrawSpriteAdditive")[0].args,
+            (std::vector<HostArg>{HostInt(3), HostInt(10), HostInt(20), HostText("(null)")}));
 }
 
 TEST(HostMenu, FactoryIsOfferedOnlyWhenTheLibraryIsPresent) {
