@@ -62,11 +62,19 @@ if(WIN32)
 else()
   set(tc_test_process ${TC_TUI}/tests/test_process_posix.cpp)
 endif()
-tc_add_gtest(stdin_mcp_test ${TC_TUI}/tests/stdin_mcp_test.cpp ${tc_test_process})
-target_include_directories(stdin_mcp_test PRIVATE ${TC_TUI}/tests)
-add_dependencies(stdin_mcp_test platform_probe)
+tc_add_gtest(platform_probe_test ${TC_TUI}/tests/platform_probe_test.cpp ${tc_test_process})
+target_include_directories(platform_probe_test PRIVATE ${TC_TUI}/tests)
+add_dependencies(platform_probe_test platform_probe)
+
+# The fake_telcon program as end-to-end tests run it.
+tc_add_gtest(fake_telcon_test ${TC_TUI}/tests/fake_telcon_test.cpp ${tc_test_process}
+  LIBS telcon_connection telcon_terminal fake_telcon_server)
+add_dependencies(fake_telcon_test fake_telcon)
 if(NOT WIN32)
   tc_add_gtest(console_posix_test ${TC_TUI}/tests/console_posix_test.cpp LIBS util)
   target_compile_definitions(console_posix_test PRIVATE PLATFORM_PROBE_PATH="$<TARGET_FILE:platform_probe>")
   add_dependencies(console_posix_test platform_probe)
 endif()
+
+tc_add_benchmark(telcon_conn_bench ${TC_TUI}/tests/telcon_conn_bench.cpp
+  LIBS telcon_connection telcon_terminal fake_telcon_server)

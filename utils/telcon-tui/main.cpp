@@ -2,14 +2,7 @@
 // mode runs for the rest of the process, the terminal or (with -M) the MCP server.
 #include "mcp_server.h"
 #include "run_config.h"
-
-#include <cstdio>
-
-static int mode_not_built(const char *mode)
-{
-    std::fprintf(stderr, "telcon-tui: the %s is not built yet\n", mode);
-    return 1;
-}
+#include "tui.h"
 
 int main(int argc, char **argv)
 {
@@ -18,5 +11,5 @@ int main(int argc, char **argv)
         return 1;
     if (cfg.mcp_mode)
         return mcp_run();
-    return mode_not_built("terminal mode");
+    return tui_run(&cfg);
 }

@@ -1,6 +1,6 @@
 // The POSIX console layer from outside: platform_probe runs in a pseudo-terminal
 // (raw mode, keys, resize, signals, restore) and behind pipes (MCP mode's quit
-// signal; stdin_mcp_test covers its input).
+// signal); platform_probe_test covers what both configurations share.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -98,12 +98,6 @@ public:
         ASSERT_EQ(write(in_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
     }
 
-    void close_input()
-    {
-        close(in_);
-        in_ = -1;
-    }
-
     int exit_code()
     {
         int status = 0;
@@ -164,14 +158,6 @@ TEST(PosixConsole, TerminationSignalIsAQuitRequest)
     EXPECT_TRUE(child.wait_for("quit"));
     EXPECT_TRUE(child.wait_for("\x1b[?1049l"));
     EXPECT_EQ(child.exit_code(), 0);
-}
-
-TEST(PosixConsole, RefusesToRunWithoutATerminal)
-{
-    Child child;
-    ASSERT_TRUE(child.start_with_pipes("-m"));
-    child.close_input();
-    EXPECT_EQ(child.exit_code(), 1);
 }
 
 TEST(PosixStdin, InterruptIsAQuitRequest)

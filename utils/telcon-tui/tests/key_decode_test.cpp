@@ -32,7 +32,7 @@ std::vector<Ev> drain()
     return out;
 }
 
-class Keys : public testing::Test {
+class KeyDecode : public testing::Test {
 protected:
     void SetUp() override { key_queue_reset(); }
     void TearDown() override { key_queue_reset(); }
@@ -48,7 +48,7 @@ struct RecordCase {
     std::vector<Ev> events;
 };
 
-TEST_F(Keys, DecodesConsoleKeyRecords)
+TEST_F(KeyDecode, DecodesConsoleKeyRecords)
 {
     const RecordCase cases[] = {
         {"Ctrl-C is a key", {1, 1, 'C', 3, kLeftCtrl}, {{KEY_CHAR, KEY_MOD_CTRL, 'c'}}},
@@ -87,7 +87,7 @@ TEST_F(Keys, DecodesConsoleKeyRecords)
     }
 }
 
-TEST_F(Keys, JoinsSurrogatePairsIntoOneCharacter)
+TEST_F(KeyDecode, JoinsSurrogatePairsIntoOneCharacter)
 {
     key_record high = {1, 1, 0, 0xD83D, 0};
     key_record low = {1, 1, 0, 0xDE00, 0};
@@ -97,7 +97,7 @@ TEST_F(Keys, JoinsSurrogatePairsIntoOneCharacter)
     EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_CHAR, 0, 0x1F600}}));
 }
 
-TEST_F(Keys, QueueKeepsFiveHundredTwelveAndHandsOutSixtyFourAtATime)
+TEST_F(KeyDecode, QueueKeepsFiveHundredTwelveAndHandsOutSixtyFourAtATime)
 {
     key_queue_push(KEY_CHAR, 0, 'a', 500);
     key_queue_push(KEY_CHAR, 0, 'b', 13); // the 13th of these is the 513th event
@@ -127,7 +127,7 @@ struct VtCase {
     std::vector<Ev> events;
 };
 
-TEST_F(Keys, ParsesTerminalSequences)
+TEST_F(KeyDecode, ParsesTerminalSequences)
 {
     const int C = KEY_MOD_CTRL, A = KEY_MOD_ALT, S = KEY_MOD_SHIFT;
     const VtCase cases[] = {
@@ -178,7 +178,7 @@ TEST_F(Keys, ParsesTerminalSequences)
     }
 }
 
-TEST_F(Keys, SequencesSplitAcrossReadsWaitForTheirRest)
+TEST_F(KeyDecode, SequencesSplitAcrossReadsWaitForTheirRest)
 {
     vt_key_parser p;
     vt_keys_init(&p);
@@ -188,7 +188,7 @@ TEST_F(Keys, SequencesSplitAcrossReadsWaitForTheirRest)
     EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_UP, KEY_MOD_CTRL, 0}, {KEY_CHAR, 0, 0x20AC}}));
 }
 
-TEST_F(Keys, LoneEscapeIsAKeyAfterTheTimeout)
+TEST_F(KeyDecode, LoneEscapeIsAKeyAfterTheTimeout)
 {
     vt_key_parser p;
     vt_keys_init(&p);
@@ -206,13 +206,21 @@ TEST_F(Keys, LoneEscapeIsAKeyAfterTheTimeout)
     vt_keys_expire(&p, 3000 + VT_ESC_TIMEOUT_MS);
     EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_ESCAPE, 0, 0}, {KEY_CHAR, 0, '['}}));
 
+    // An Esc that follows a completed sequence times out from its own arrival.
+    vt_keys_feed(&p, (const uint8_t *)"\x1b", 1, 3500);
+    vt_keys_feed(&p, (const uint8_t *)"[A\x1b", 3, 3540);
+    EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_UP, 0, 0}}));
+    EXPECT_EQ(vt_keys_timeout(&p, 3540), VT_ESC_TIMEOUT_MS);
+    vt_keys_feed(&p, (const uint8_t *)"[B", 2, 3560);
+    EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_DOWN, 0, 0}}));
+
     // Two Esc presses in a row.
     vt_keys_feed(&p, (const uint8_t *)"\x1b\x1b", 2, 4000);
     vt_keys_expire(&p, 4000 + VT_ESC_TIMEOUT_MS);
     EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_ESCAPE, 0, 0}, {KEY_ESCAPE, 0, 0}}));
 }
 
-TEST_F(Keys, EndlessSequenceDoesNotStallInput)
+TEST_F(KeyDecode, EndlessSequenceDoesNotStallInput)
 {
     vt_key_parser p;
     vt_keys_init(&p);

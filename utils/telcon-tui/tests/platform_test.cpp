@@ -52,7 +52,7 @@ TEST(ErrorText, SystemTextsAreTrimmed)
     EXPECT_NE(std::string(system_error_text(987654)), "");
 }
 
-TEST(Clock, IsMonotonicMilliseconds)
+TEST(PlatformClock, IsMonotonicMilliseconds)
 {
     int64_t a = tick_ms();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -61,7 +61,7 @@ TEST(Clock, IsMonotonicMilliseconds)
     EXPECT_LT(b - a, 5000);
 }
 
-TEST(Wait, TimesOutWithNothingToWatch)
+TEST(PlatformWait, TimesOutWithNothingToWatch)
 {
     ASSERT_EQ(net_startup(), 1);
     int64_t start = tick_ms();
@@ -69,7 +69,7 @@ TEST(Wait, TimesOutWithNothingToWatch)
     EXPECT_GE(tick_ms() - start, 40);
 }
 
-class Channel : public testing::Test {
+class StdinChannel : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(stdin_channel_init(channel_), 1); }
     void TearDown() override
@@ -80,7 +80,7 @@ protected:
     stdin_channel *channel_ = new stdin_channel();
 };
 
-TEST_F(Channel, HandsBytesOverInOrderAndReportsTheEnd)
+TEST_F(StdinChannel, HandsBytesOverInOrderAndReportsTheEnd)
 {
     uint8_t out[STDIN_TAKE_MAX];
     EXPECT_EQ(stdin_channel_pending(channel_), 0);
@@ -101,7 +101,7 @@ TEST_F(Channel, HandsBytesOverInOrderAndReportsTheEnd)
     EXPECT_EQ(stdin_channel_pending(channel_), 1);
 }
 
-TEST_F(Channel, ReaderWaitsWhileTheChannelIsFull)
+TEST_F(StdinChannel, ReaderWaitsWhileTheChannelIsFull)
 {
     const int total = STDIN_CHANNEL_SIZE + 3 * STDIN_TAKE_MAX + 17;
     std::string data(total, '\0');
@@ -136,7 +136,7 @@ TEST_F(Channel, ReaderWaitsWhileTheChannelIsFull)
     EXPECT_TRUE(got == data);
 }
 
-TEST(Events, WakeAWaitingThreadOnce)
+TEST(PlatformEvents, WakeAWaitingThreadOnce)
 {
     plat_event *event = event_create();
     ASSERT_NE(event, nullptr);

@@ -81,8 +81,11 @@ protected:
     }
     void connect_open()
     {
+        int served = server_.clients();
         ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", server_.port(), 0, tick_ms()), 1);
         ASSERT_TRUE(pump_state(TELCON_WAITING));
+        // Script steps go to the client being served: make sure it is this one.
+        ASSERT_TRUE(server_.wait_clients(served + 1, 3000));
     }
     void connect_up()
     {
@@ -91,13 +94,17 @@ protected:
         ASSERT_TRUE(pump_state(TELCON_CONNECTED));
         rec_.status.clear();
     }
-    // Sends bytes from the server and runs the connection until they are handled.
+    // Sends bytes from the server and runs the connection until they are handled:
+    // a marker text after them shows when that is (or the connection drops).
     void deliver(const std::string &bytes)
     {
-        server_.write(bytes);
-        ASSERT_TRUE(server_.wait_idle(3000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pump([] { return false; }, 50);
+        static const std::string marker = "#handled";
+        server_.write(bytes + fake_prnt(marker));
+        ASSERT_TRUE(pump([&] {
+            return conn_->state == TELCON_DISCONNECTED || (!rec_.texts.empty() && rec_.texts.back() == marker);
+        }));
+        if (!rec_.texts.empty() && rec_.texts.back() == marker)
+            rec_.texts.pop_back();
     }
 
     std::unique_ptr<telcon_conn> conn_ = std::make_unique<telcon_conn>();
@@ -251,11 +258,14 @@ TEST_F(Connection, IncompleteFrameWaitsForMore)
 {
     connect_up();
     std::string frame = fake_prnt("later");
-    deliver(frame.substr(0, frame.size() - 1));
+    int held = (int)frame.size() - 1;
+    server_.write(frame.substr(0, (size_t)held));
+    ASSERT_TRUE(pump([&] { return conn_->recv_length == held; }));
     EXPECT_TRUE(rec_.texts.empty());
-    EXPECT_EQ(conn_->recv_length, (int)frame.size() - 1);
-    deliver(frame.substr(frame.size() - 1));
+    server_.write(frame.substr((size_t)held));
+    ASSERT_TRUE(pump([&] { return !rec_.texts.empty(); }));
     EXPECT_EQ(rec_.texts, std::vector<std::string>{"later"});
+    EXPECT_EQ(conn_->recv_length, 0);
 }
 
 TEST_F(Connection, CallbackThatDropsTheConnectionEndsTheWalk)
@@ -279,6 +289,16 @@ TEST_F(Connection, ServerCloseDisconnects)
     ASSERT_EQ(rec_.status.size(), 1u);
     EXPECT_EQ(rec_.status[0].text, "disconnected from " + address_ + ": server closed the connection");
     EXPECT_STREQ(conn_->server_name, "");
+}
+
+TEST_F(Connection, IdleConnectionLetsTheWaitSleep)
+{
+    connect_up();
+    pump([] { return false; }, 50); // take what the connect left signalled
+    ASSERT_EQ(telcon_wants_write(conn_.get()), 0);
+    int64_t start = tick_ms();
+    EXPECT_EQ(wait_for_events(conn_->socket, 100, telcon_wants_write(conn_.get())), 0);
+    EXPECT_GE(tick_ms() - start, 80); // a writable socket nobody writes to does not wake it
 }
 
 TEST_F(Connection, SendsCommandFrames)
@@ -323,6 +343,55 @@ TEST_F(Connection, CommandFrameLayout)
         n += got;
     }
     EXPECT_EQ(std::string(bytes, (size_t)n), std::string("CMND\0\0\0\xD4\0\x12\0\0map x\0", 18));
+    telcon_reset(conn_.get());
+    tsock_close(peer);
+    tsock_close(listener);
+}
+
+TEST_F(Connection, BacklogGoesOutWhenThePeerReadsAgain)
+{
+    int port = 0;
+    intptr_t listener = tsock_listen(0, &port);
+    ASSERT_NE(listener, (intptr_t)TSOCK_NONE);
+    ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", port, 0, tick_ms()), 1);
+    intptr_t peer = tsock_accept(listener, 3000);
+    ASSERT_NE(peer, (intptr_t)TSOCK_NONE);
+    ASSERT_TRUE(pump_state(TELCON_WAITING));
+
+    // The peer reads nothing until the socket and then the send buffer are full.
+    auto command = [](int i) { return std::to_string(i) + std::string(3000, 'k'); };
+    int queued = 0;
+    while (queued < 20000) {
+        std::string text = command(queued);
+        if (!telcon_send_command(conn_.get(), text.data(), (int)text.size()))
+            break;
+        ++queued;
+    }
+    ASSERT_LT(queued, 20000);
+    EXPECT_EQ(conn_->state, TELCON_WAITING);
+    EXPECT_GT(conn_->send_length, TELCON_BUFFER_SIZE - 4096);
+
+    std::string got;
+    size_t expected = 0;
+    for (int i = 0; i < queued; ++i)
+        expected += 13 + command(i).size();
+    int64_t give_up = tick_ms() + 20000;
+    while (got.size() < expected && tick_ms() < give_up) {
+        char buffer[65536];
+        int n = tsock_recv(peer, buffer, (int)sizeof buffer, 1);
+        if (n > 0)
+            got.append(buffer, (size_t)n);
+        pump([] { return false; }, 1);
+    }
+    ASSERT_EQ(got.size(), expected);
+    EXPECT_EQ(conn_->send_length, 0);
+    size_t at = 0;
+    for (int i = 0; i < queued; ++i) {
+        std::string text = command(i);
+        ASSERT_EQ(got.compare(at, 4, "CMND"), 0) << i;
+        ASSERT_EQ(got.compare(at + 12, text.size() + 1, text + std::string(1, '\0')), 0) << i;
+        at += 13 + text.size();
+    }
     telcon_reset(conn_.get());
     tsock_close(peer);
     tsock_close(listener);

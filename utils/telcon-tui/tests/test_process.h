@@ -5,8 +5,9 @@
 struct test_process;
 
 // Starts the program `name` (no extension) found beside the running test, with
-// one argument (null for none). Null when it cannot be started.
-test_process *tproc_start(const char *name, const char *arg);
+// the arguments of the null-terminated list (null for none). Null when it
+// cannot be started.
+test_process *tproc_start(const char *name, const char *const *args);
 // 1 when every byte was written.
 int tproc_write(test_process *p, const void *data, int length);
 void tproc_close_input(test_process *p);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -28,9 +29,13 @@ static std::string own_directory()
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-test_process *tproc_start(const char *name, const char *arg)
+test_process *tproc_start(const char *name, const char *const *args)
 {
     std::string path = own_directory() + "/" + name;
+    std::vector<char *> argv = {(char *)path.c_str()};
+    for (const char *const *a = args; a && *a; ++a)
+        argv.push_back((char *)*a);
+    argv.push_back(nullptr);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0)
         return nullptr;
@@ -48,7 +53,7 @@ test_process *tproc_start(const char *name, const char *arg)
         close(to_child[1]);
         close(from_child[0]);
         close(from_child[1]);
-        execl(path.c_str(), path.c_str(), arg, (char *)nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(to_child[0]);

@@ -20,12 +20,13 @@ static std::string own_directory()
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-test_process *tproc_start(const char *name, const char *arg)
+test_process *tproc_start(const char *name, const char *const *args)
 {
     std::string path = own_directory() + "\\" + name + ".exe";
+    // Each argument quoted; the tests pass none that hold quotes or end in a backslash.
     std::string command = "\"" + path + "\"";
-    if (arg)
-        command += std::string(" ") + arg;
+    for (const char *const *a = args; a && *a; ++a)
+        command += std::string(" \"") + *a + "\"";
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE child_in_read, child_in_write, child_out_read, child_out_write;

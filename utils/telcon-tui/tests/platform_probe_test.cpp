@@ -1,5 +1,6 @@
-// MCP mode's standard input from outside: platform_probe -M behind pipes, so the
-// reader thread, the channel and the wait run as they do in the built program.
+// The platform layer from outside, behind pipes: MCP mode's standard input
+// (reader thread, channel and wait as in the built program) and the terminal
+// mode's refusal to run without a console.
 #include "test_process.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,22 @@
 
 namespace {
 
-class Probe : public testing::Test {
+TEST(ProbeConsole, RefusesToRunWithoutOne)
+{
+    const char *args[] = {"-m", nullptr};
+    test_process *probe = tproc_start("platform_probe", args);
+    ASSERT_NE(probe, nullptr);
+    tproc_close_input(probe);
+    EXPECT_EQ(tproc_wait(probe, 10000), 1);
+    tproc_free(probe);
+}
+
+class ProbeStdin : public testing::Test {
 protected:
     void SetUp() override
     {
-        probe_ = tproc_start("platform_probe", "-M");
+        const char *args[] = {"-M", nullptr};
+        probe_ = tproc_start("platform_probe", args);
         ASSERT_NE(probe_, nullptr);
         ASSERT_TRUE(read_until("ready\n"));
     }
@@ -48,7 +60,7 @@ protected:
     std::string output_;
 };
 
-TEST_F(Probe, HandsEverythingOverThenEnds)
+TEST_F(ProbeStdin, HandsEverythingOverThenEnds)
 {
     // More than the 64 KiB channel, so the reader has to wait for the main thread.
     std::string data(200000, 'x');
@@ -60,7 +72,7 @@ TEST_F(Probe, HandsEverythingOverThenEnds)
     EXPECT_EQ(tproc_wait(probe_, 10000), 0);
 }
 
-TEST_F(Probe, EndsAtOnceOnEmptyInput)
+TEST_F(ProbeStdin, EndsAtOnceOnEmptyInput)
 {
     tproc_close_input(probe_);
     ASSERT_TRUE(read_until("end\n")) << output_;
