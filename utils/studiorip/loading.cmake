@@ -37,3 +37,5 @@ tc_add_gtest(studio_loading_test
 tc_add_gtest(studiorip_e2e_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/studiorip_e2e_test.cpp
   LIBS studio_test_support)
 add_dependencies(studiorip_e2e_test studiorip)
+tc_add_gtest(studio_mutation_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/studio_mutation_test.cpp
+  LIBS studio_test_support)
