@@ -18,6 +18,12 @@ int is_space(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Order of texts of which at least one is null: null sorts first.
+int null_order(const char *a, const char *b)
+{
+    return (a ? 1 : 0) - (b ? 1 : 0);
+}
+
 int system_formatter(char *dst, size_t size, const char *fmt, va_list args)
 {
     return vsnprintf(dst, size, fmt, args);
@@ -156,7 +162,7 @@ int Ut_tolower(int c)
 int Ut_strcmp(const char *a, const char *b)
 {
     if (!a || !b)
-        return (a ? 1 : 0) - (b ? 1 : 0);
+        return null_order(a, b);
     int r = std::strcmp(a, b);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
@@ -164,14 +170,14 @@ int Ut_strcmp(const char *a, const char *b)
 int Ut_strncmp(const char *a, const char *b, size_t n)
 {
     if (!a || !b)
-        return (a ? 1 : 0) - (b ? 1 : 0);
+        return null_order(a, b);
     return std::strncmp(a, b, n);
 }
 
 int Ut_strnicmp(const char *a, const char *b, size_t n)
 {
     if (!a || !b)
-        return Ut_strncmp(a, b, n);
+        return null_order(a, b);
     for (size_t i = 0; i < n; i++) {
         int ca = Ut_tolower(static_cast<unsigned char>(a[i]));
         int cb = Ut_tolower(static_cast<unsigned char>(b[i]));
@@ -186,7 +192,7 @@ int Ut_strnicmp(const char *a, const char *b, size_t n)
 int Ut_strcmp_const_time(const char *a, const char *b)
 {
     if (!a || !b)
-        return Ut_strncmp(a, b, 0);
+        return null_order(a, b);
     size_t la = std::strlen(a);
     size_t lb = std::strlen(b);
     size_t common = la < lb ? la : lb;
