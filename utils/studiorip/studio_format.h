@@ -446,6 +446,10 @@ inline bool studio_span_ok(size_t size, int64_t offset, int64_t count, int64_t r
     return record_size == 0 || static_cast<uint64_t>(count) <= room / static_cast<uint64_t>(record_size);
 }
 
+// Record sizes as signed 64-bit values, for offset arithmetic that stays signed.
+template <class T>
+inline constexpr int64_t studio_sizeof = static_cast<int64_t>(sizeof(T));
+
 // Copies the record index of an array at offset; returns false and leaves *out
 // unchanged when that record does not lie wholly inside the buffer.
 template <class T>
@@ -473,6 +477,12 @@ inline bool studio_write(void *data, size_t size, int64_t offset, int64_t index,
     std::memcpy(static_cast<unsigned char *>(data) + offset + index * static_cast<int64_t>(sizeof(T)), &in,
                 sizeof(T));
     return true;
+}
+
+template <class T>
+inline bool studio_write(void *data, size_t size, int64_t offset, const T &in)
+{
+    return studio_write(data, size, offset, 0, in);
 }
 
 // A name field that fills its whole field has no terminator of its own: it ends

@@ -33,4 +33,6 @@ void log_print(const char *fmt, ...) UT_PRINTF_FORMAT(1, 2);
 void log_puts(const char *text);
 
 void print_banner(void);
+// The 50-dash line that closes the banner and every run.
+void print_separator(void);
 void print_usage(const char *program);

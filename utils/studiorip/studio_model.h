@@ -12,6 +12,7 @@
 struct StudioFile {
     unsigned char *data;
     size_t size; // the file system's size of the file
+    char path[STUDIO_PATH_SIZE];
 };
 
 struct StudioModel {
