@@ -19,5 +19,6 @@ tc_add_gtest(studio_writers_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/qc_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/smd_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/texture_writer_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/writers_mutation_test.cpp
   ${writer_test_support}
   LIBS studio_writers studio_loading studio_model_builder)
