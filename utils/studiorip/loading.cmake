@@ -14,10 +14,17 @@ add_library(studio_loading OBJECT
 target_include_directories(studio_loading PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(studio_loading PUBLIC ut_common)
 
-# Fixture builder shared by every studiorip test.
+# Test support shared by every studiorip test: the fixture builder, temporary
+# directories, in-process loader runs and runs of the built program.
 add_library(studio_model_builder STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/model_builder.cpp)
 target_include_directories(studio_model_builder PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                        ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(studio_test_support STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_dir.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/load_support.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/run_program.cpp)
+target_link_libraries(studio_test_support PUBLIC studio_model_builder studio_loading GTest::gtest)
+target_compile_definitions(studio_test_support PRIVATE STUDIORIP_EXE="$<TARGET_FILE:studiorip>")
 
 tc_add_gtest(studio_format_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/studio_format_test.cpp
   LIBS studio_model_builder)
@@ -26,6 +33,7 @@ tc_add_gtest(studio_loading_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/name_repair_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/activities_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/studio_log_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_dir.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/load_support.cpp
-  LIBS studio_loading studio_model_builder)
+  LIBS studio_test_support)
+tc_add_gtest(studiorip_e2e_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/studiorip_e2e_test.cpp
+  LIBS studio_test_support)
+add_dependencies(studiorip_e2e_test studiorip)

@@ -434,7 +434,7 @@ bool mb_write(const MbFiles &files, const std::string &path)
     if (!files.textures.empty() && !write_file(mb_textures_path(path), files.textures))
         return false;
     for (size_t g = 1; g < files.groups.size(); ++g) {
-        if (!write_file(mb_group_path(path, static_cast<int>(g)), files.groups[g]))
+        if (!files.groups[g].empty() && !write_file(mb_group_path(path, static_cast<int>(g)), files.groups[g]))
             return false;
     }
     return true;

@@ -169,7 +169,8 @@ MbFiles mb_build(const MbModelDesc &desc);
 MbModelDesc mb_sample_model(void);
 
 // Writes main to path, the textures file to path with its last four characters
-// replaced by "t.mdl" and group i to "%02d.mdl" of i. Returns false on an I/O error.
+// replaced by "t.mdl" and group i to "%02d.mdl" of i; an empty textures or
+// group buffer writes no file. Returns false on an I/O error.
 bool mb_write(const MbFiles &files, const std::string &path);
 
 // The paths the loader derives from a main file path.
