@@ -9,10 +9,6 @@ add_library(studio_writers OBJECT
 target_include_directories(studio_writers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(studio_writers PUBLIC ut_common studio_loading)
 
-set(writer_test_support
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/writer_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/load_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_dir.cpp)
 tc_add_gtest(studio_writers_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/bone_transform_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/text_output_test.cpp
@@ -20,5 +16,5 @@ tc_add_gtest(studio_writers_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/smd_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/texture_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/writers_mutation_test.cpp
-  ${writer_test_support}
-  LIBS studio_writers studio_loading studio_model_builder)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/writer_support.cpp
+  LIBS studio_writers studio_loading studio_test_support)
