@@ -16,5 +16,7 @@ tc_add_gtest(studio_writers_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/smd_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/texture_writer_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/writers_mutation_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/writers_e2e_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/writer_support.cpp
   LIBS studio_writers studio_loading studio_test_support)
+add_dependencies(studio_writers_test studiorip)
