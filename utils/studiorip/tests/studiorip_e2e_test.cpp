@@ -166,7 +166,7 @@ TEST_F(StudioripTest, WarnsAboutRepairedNamesOnStandardOutput)
                          "WARNING: Sequence name \"idle\" is repeated 1 times.\n"
                          "WARNING: Added numeric suffix to repeated sequence name(s).\n"
                          "WARNING: Gived name to 1 protected bone.\n"
-                         "Done.\n"),
+                         "QC Script: m.qc\n"),
               std::string::npos)
         << r.out;
 }
