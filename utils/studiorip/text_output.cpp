@@ -38,44 +38,31 @@ void text_puts(TextOutput *out, const char *text)
     text_write(out, text, std::strlen(text));
 }
 
-static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                             "8081828384858687888990919293949596979899";
+// "000" to "999", four bytes apart.
+struct DigitTriples {
+    char text[1000][4];
+    constexpr DigitTriples() : text()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            text[i][0] = static_cast<char>('0' + i / 100);
+            text[i][1] = static_cast<char>('0' + i / 10 % 10);
+            text[i][2] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+static constexpr DigitTriples kTriples;
 
 // Writes the decimal digits of value and returns their count.
 static int put_digits(char *dst, uint32_t value)
 {
-    if (value < 10) {
-        dst[0] = static_cast<char>('0' + value);
-        return 1;
+    if (value < 1000) {
+        const int skip = value < 10 ? 2 : value < 100 ? 1 : 0;
+        std::memcpy(dst, kTriples.text[value] + skip, 3);
+        return 3 - skip;
     }
-    if (value < 100) {
-        std::memcpy(dst, kPairs + 2 * value, 2);
-        return 2;
-    }
-    char digits[10];
-    int n = 10;
-    while (value >= 100) {
-        std::memcpy(digits + n - 2, kPairs + 2 * (value % 100), 2);
-        n -= 2;
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(digits + n - 2, kPairs + 2 * value, 2);
-        n -= 2;
-    } else {
-        digits[--n] = static_cast<char>('0' + value);
-    }
-    std::memcpy(dst, digits + n, static_cast<size_t>(10 - n));
-    return 10 - n;
-}
-
-// Writes value below 10^6 as exactly six digits.
-static void put_six_digits(char *dst, uint32_t value)
-{
-    std::memcpy(dst, kPairs + 2 * (value / 10000), 2);
-    std::memcpy(dst + 2, kPairs + 2 * (value / 100 % 100), 2);
-    std::memcpy(dst + 4, kPairs + 2 * (value % 100), 2);
+    const int len = put_digits(dst, value / 1000);
+    std::memcpy(dst + len, kTriples.text[value % 1000], 3);
+    return len + 3;
 }
 
 int format_float6(char *dst, float value)
@@ -96,7 +83,9 @@ int format_float6(char *dst, float value)
         dst[len++] = '-';
     len += put_digits(dst + len, static_cast<uint32_t>(scaled / 1000000u));
     dst[len++] = '.';
-    put_six_digits(dst + len, static_cast<uint32_t>(scaled % 1000000u));
+    const uint32_t fraction = static_cast<uint32_t>(scaled % 1000000u);
+    std::memcpy(dst + len, kTriples.text[fraction / 1000], 3);
+    std::memcpy(dst + len + 3, kTriples.text[fraction % 1000], 3);
     len += 6;
     dst[len] = '\0';
     return len;

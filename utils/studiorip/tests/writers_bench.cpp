@@ -251,7 +251,7 @@ void BM_AllWriters(benchmark::State &state)
     state.counters["x_fwrite"] = writer_seconds / plain_seconds;
     state.counters["peak_RSS_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_AllWriters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllWriters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Sequence SMDs alone over 40 sequences of a varied frame count: the time per
 // bone-frame stays flat when decoding is linear in the frames.
