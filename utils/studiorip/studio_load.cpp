@@ -241,5 +241,7 @@ int load_model(const char *path)
     repair_bodypart_names();
     repair_sequence_names();
     repair_bone_names();
-    return 1;
+    // In a damaged file a name may share its bytes with another record, which
+    // the repair has then changed: check everything once more.
+    return validate_model();
 }
