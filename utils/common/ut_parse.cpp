@@ -68,8 +68,6 @@ int fold(unsigned char c)
     return Ut_tolower(c);
 }
 
-int wildcard_star(const char *p, const char *t);
-
 // The pattern character at p as a literal: a backslash escapes the next one,
 // and a trailing backslash stands for itself. Returns the position after it.
 const char *literal_at(const char *p, char *c)
@@ -82,75 +80,78 @@ const char *literal_at(const char *p, char *c)
     return p + 1;
 }
 
-int wildcard_here(const char *p, const char *t)
+// Backtracks only to the latest '*': a later star can absorb whatever an
+// earlier one would, so the result is that of the full search in O(n * m).
+int wildcard_from(const char *p, const char *t)
 {
+    const char *star_p = nullptr; // pattern after the latest '*'
+    const char *star_t = nullptr; // text where that star's run ends so far
     for (;;) {
-        if (!*p)
-            return !*t;
-        if (*p == '*')
-            return wildcard_star(p + 1, t);
-        if (*p == '?') {
-            if (!*t)
-                return 0;
+        if (*p == '*') {
+            star_p = ++p;
+            star_t = t;
+            continue;
+        }
+        if (!*p && !*t)
+            return 1;
+        if (*p == '?' && *t) {
             p++;
             t++;
             continue;
         }
-        char c;
-        p = literal_at(p, &c);
-        if (!*t || fold(static_cast<unsigned char>(c)) != fold(static_cast<unsigned char>(*t)))
-            return 0;
-        t++;
-    }
-}
-
-int wildcard_star(const char *p, const char *t)
-{
-    for (; *p == '*' || *p == '?'; p++) {
-        if (*p == '?') {
-            if (!*t)
-                return 0;
-            t++;
-        }
-    }
-    if (!*p)
-        return 1;
-    char anchor;
-    literal_at(p, &anchor);
-    for (; *t; t++) {
-        if (fold(static_cast<unsigned char>(*t)) == fold(static_cast<unsigned char>(anchor)) &&
-            wildcard_here(p, t))
-            return 1;
-    }
-    return 0;
-}
-
-int path_match_from(const char *t, const char *p, int ignore_case)
-{
-    while (*p) {
-        if (*p == '*') {
-            p++;
-            // Shortest run first; a run never crosses a separator.
-            for (;;) {
-                if (path_match_from(t, p, ignore_case))
-                    return 1;
-                if (!*t || std::strchr("/\\:", *t))
-                    return 0;
+        if (*p && *p != '?' && *t) {
+            char c;
+            const char *next = literal_at(p, &c);
+            if (fold(static_cast<unsigned char>(c)) == fold(static_cast<unsigned char>(*t))) {
+                p = next;
                 t++;
+                continue;
             }
         }
-        if (*p == '?') {
-            if (!*t || std::strchr("/\\:", *t))
-                return 0;
-        } else if (ignore_case ? fold(static_cast<unsigned char>(*p)) !=
-                                     fold(static_cast<unsigned char>(*t))
-                               : *p != *t) {
+        if (!star_p || !*star_t)
             return 0;
-        }
-        p++;
-        t++;
+        p = star_p;
+        t = ++star_t;
     }
-    return !*t;
+}
+
+int is_path_sep(char c)
+{
+    return c == '/' || c == '\\' || c == ':';
+}
+
+// As wildcard_from, with runs and '?' kept off separators: a star whose run
+// reaches a separator cannot grow, and no earlier star could pass it either.
+int path_match_from(const char *t, const char *p, int ignore_case)
+{
+    const char *star_p = nullptr;
+    const char *star_t = nullptr;
+    for (;;) {
+        if (*p == '*') {
+            star_p = ++p;
+            star_t = t;
+            continue;
+        }
+        if (!*p && !*t)
+            return 1;
+        if (*p == '?' && *t && !is_path_sep(*t)) {
+            p++;
+            t++;
+            continue;
+        }
+        if (*p && *p != '?' && *t &&
+            (ignore_case
+                 ? fold(static_cast<unsigned char>(*p)) == fold(static_cast<unsigned char>(*t))
+                 : *p == *t)) {
+            p++;
+            t++;
+            continue;
+        }
+        if (!star_p || !*star_t || is_path_sep(*star_t))
+            return 0;
+        p = star_p;
+        t = ++star_t;
+    }
 }
 
 int is_single_token(unsigned char c, int flags)
@@ -242,7 +243,7 @@ int Ut_wildcard_match(const char *pattern, const char *text)
 {
     if (!pattern || !text)
         return 0;
-    return wildcard_here(pattern, text);
+    return wildcard_from(pattern, text);
 }
 
 int Ut_path_match(const char *text, const char *pattern, int ignore_case)

@@ -69,6 +69,6 @@ void Ut_strip_controls(char *dst, const char *src, size_t size);
 // Ends the text at its first CR or LF within the first size bytes.
 void Ut_strip_newlines(char *text, size_t size);
 // Copies the line at *pos (its LF included) into dst, cut to size - 1, and moves
-// *pos past the whole line. Returns null at the end of the buffer or when a
-// pointer is null, leaving dst and *pos unchanged.
+// *pos past the whole line. Returns null at the end of the buffer, for a null
+// pointer or for size 0, leaving dst and *pos unchanged.
 char *Ut_read_line(const char *buffer, size_t buffer_len, size_t *pos, char *dst, size_t size);

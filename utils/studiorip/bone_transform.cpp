@@ -157,6 +157,13 @@ void adjust_root_bone(float values[6], int frame, int frame_count, const float l
     values[5] += kThreeHalfPi;
 }
 
+static void start_channel(ChannelCursor *ch)
+{
+    ch->run = ch->first_run;
+    ch->run_first_frame = 0;
+    ch->total = -1;
+}
+
 void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_offset)
 {
     StudioAnim anim = {};
@@ -165,29 +172,30 @@ void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_o
     for (int c = 0; c < STUDIO_CHANNELS; ++c) {
         ChannelCursor *ch = &cursor->channel[c];
         ch->first_run = anim.offset[c] != 0 ? anim_offset + anim.offset[c] : 0;
-        ch->run = ch->first_run;
-        ch->run_first_frame = 0;
+        start_channel(ch);
     }
 }
 
 // Stored value of the channel at frame; 0 when the stream leaves its file.
 static int channel_value(const StudioFile *file, ChannelCursor *ch, int frame)
 {
-    if (frame < ch->run_first_frame) {
-        ch->run = ch->first_run;
-        ch->run_first_frame = 0;
-    }
-    StudioAnimValue head;
-    for (;;) {
-        if (!studio_read(file->data, file->size, ch->run, &head))
+    if (frame < ch->run_first_frame)
+        start_channel(ch);
+    while (ch->total < 0 || frame - ch->run_first_frame >= ch->total) {
+        if (ch->total >= 0) {
+            ch->run_first_frame += ch->total;
+            ch->run += static_cast<int64_t>(sizeof(int16_t)) * (1 + ch->valid);
+        }
+        StudioAnimValue head;
+        if (!studio_read(file->data, file->size, ch->run, &head)) {
+            ch->total = -1;
             return 0;
-        if (frame - ch->run_first_frame < head.total)
-            break;
-        ch->run_first_frame += head.total;
-        ch->run += static_cast<int64_t>(sizeof(int16_t)) * (1 + head.valid);
+        }
+        ch->valid = head.valid;
+        ch->total = head.total;
     }
-    int k = frame - ch->run_first_frame;
-    int index = k < head.valid ? k : head.valid - 1;
+    const int k = frame - ch->run_first_frame;
+    const int index = k < ch->valid ? k : ch->valid - 1;
     // A run without stored values has nothing to repeat.
     int16_t value = 0;
     if (index >= 0)

@@ -42,6 +42,7 @@ struct ChannelCursor {
     int64_t first_run; // file offsets of the channel's first run and of the current one
     int64_t run;
     int run_first_frame; // first frame that the current run covers
+    int valid, total;    // the current run's header; total -1 before it is read
 };
 
 struct BoneCursor {

@@ -3,6 +3,7 @@
 #include "qc_writer.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "activities.h"
@@ -123,24 +124,42 @@ static bool read_skin(int family, int column, int16_t *entry)
                        static_cast<int64_t>(family) * th.skin_ref_count + column, entry);
 }
 
+// Marks the skin reference columns whose entry is not the same in every
+// family; returns null after an error line when memory runs out.
+static unsigned char *varying_skin_columns(void)
+{
+    const StudioHeader &th = g_Model.texture_header;
+    unsigned char *varies = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(th.skin_ref_count) + 1, 1));
+    if (varies == nullptr) {
+        log_puts("ERROR: Couldn't allocate memory for skin families.");
+        return nullptr;
+    }
+    for (int column = 0; column < th.skin_ref_count; ++column) {
+        int16_t first = 0, entry = 0;
+        read_skin(0, column, &first);
+        for (int family = 1; family < th.skin_family_count && !varies[column]; ++family) {
+            read_skin(family, column, &entry);
+            varies[column] = entry != first;
+        }
+    }
+    return varies;
+}
+
 static void write_texture_groups(FILE *file)
 {
     const StudioHeader &th = g_Model.texture_header;
     if (th.skin_family_count < 2)
         return;
+    unsigned char *varies = varying_skin_columns();
+    if (varies == nullptr)
+        return;
     std::fprintf(file, "// %i skin families\n$texturegroup \"skinfamilies\"\n{\n", th.skin_family_count);
     for (int family = 0; family < th.skin_family_count; ++family) {
         std::fputs("\t{\n", file);
         for (int column = 0; column < th.skin_ref_count; ++column) {
-            int16_t first = 0, entry = 0;
-            bool varies = false;
-            read_skin(0, column, &first);
-            for (int other = 1; other < th.skin_family_count && !varies; ++other) {
-                read_skin(other, column, &entry);
-                varies = entry != first;
-            }
+            int16_t entry = 0;
             StudioTexture texture;
-            if (!varies || !read_skin(family, column, &entry) || !read_texture(entry, &texture))
+            if (!varies[column] || !read_skin(family, column, &entry) || !read_texture(entry, &texture))
                 continue;
             char name[64];
             script_safe_name(name, texture.name);
@@ -149,6 +168,7 @@ static void write_texture_groups(FILE *file)
         std::fputs("\t}\n", file);
     }
     std::fputs("}\n\n", file);
+    std::free(varies);
 }
 
 void write_texrendermodes(FILE *file)

@@ -57,9 +57,8 @@ static void write_reference_skeleton(TextOutput *out)
         StudioBone bone = {};
         studio_read(g_Model.main.data, g_Model.main.size, hdr.bone_offset, i, &bone);
         text_int(out, i, 3);
-        for (float value : bone.value)
-            text_float(out, value);
-        text_puts(out, "\n");
+        text_floats(out, bone.value, 6);
+        text_write(out, "\n", 1);
     }
     text_puts(out, "end\n");
 }
@@ -185,13 +184,9 @@ void write_smd_triangle(TextOutput *out, const StudioBodyModel &model, const Stu
         float u, v;
         texture_coordinates(texture, tv, &u, &v);
 
+        const float numbers[8] = {world[0], world[1], world[2], direction[0], direction[1], direction[2], u, v};
         text_int(out, bone, 3);
-        for (float value : world)
-            text_float(out, value);
-        for (float value : direction)
-            text_float(out, value);
-        text_float(out, u);
-        text_float(out, v);
+        text_floats(out, numbers, 8);
         if (has_weights()) {
             text_puts(out, " ");
             text_int(out, links, 0);
@@ -364,10 +359,9 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
                 adjust_root_bone(values, f, seq.frame_count, seq.linear_movement);
             wrap_angles(&values[3]);
             text_int(out, j, 3);
-            text_puts(out, "  ");
-            for (float value : values)
-                text_float(out, value);
-            text_puts(out, "\n");
+            text_write(out, "  ", 2);
+            text_floats(out, values, 6);
+            text_write(out, "\n", 1);
         }
     }
     text_puts(out, "end\n");

@@ -1,6 +1,7 @@
 // Buffered text output; see text_output.h.
 #include "text_output.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -37,84 +38,99 @@ void text_puts(TextOutput *out, const char *text)
     text_write(out, text, std::strlen(text));
 }
 
+// "000" to "999", four bytes apart.
+struct DigitTriples {
+    char text[1000][4];
+    constexpr DigitTriples() : text()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            text[i][0] = static_cast<char>('0' + i / 100);
+            text[i][1] = static_cast<char>('0' + i / 10 % 10);
+            text[i][2] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+static constexpr DigitTriples kTriples;
+
 // Writes the decimal digits of value and returns their count.
-static int put_digits(char *dst, uint64_t value)
+static int put_digits(char *dst, uint32_t value)
 {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        dst[i] = digits[n - 1 - i];
-    return n;
+    if (value < 1000) {
+        const int skip = value < 10 ? 2 : value < 100 ? 1 : 0;
+        std::memcpy(dst, kTriples.text[value] + skip, 3);
+        return 3 - skip;
+    }
+    const int len = put_digits(dst, value / 1000);
+    std::memcpy(dst + len, kTriples.text[value % 1000], 3);
+    return len + 3;
 }
 
 int format_float6(char *dst, float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    const int biased = static_cast<int>((bits >> 23) & 0xFF);
+    const float magnitude = std::fabs(value);
     // From 2^32 up, and for infinities and NaN, the library's own conversion.
-    if (biased >= 127 + 32)
+    if (!(magnitude < 4294967296.0f))
         return Ut_snprintf(dst, 64, "%f", static_cast<double>(value));
 
-    // value = mantissa x 2^exponent exactly; scaled by 10^6 and rounded to
-    // nearest, ties to even, as the standard conversion rounds.
-    const uint64_t mantissa = biased == 0 ? (bits & 0x7FFFFF) : ((bits & 0x7FFFFF) | 0x800000);
-    const int exponent = biased == 0 ? -149 : biased - 150;
-    uint64_t scaled;
-    if (exponent >= 0) {
-        scaled = (mantissa << exponent) * 1000000u;
-    } else {
-        const uint64_t n = mantissa * 1000000u; // below 2^44
-        const int shift = -exponent;
-        if (shift >= 46) {
-            scaled = 0; // below half a millionth
-        } else {
-            scaled = n >> shift;
-            const uint64_t rest = n & ((uint64_t{1} << shift) - 1);
-            const uint64_t half = uint64_t{1} << (shift - 1);
-            if (rest > half || (rest == half && (scaled & 1)))
-                ++scaled;
-        }
-    }
+    // A float has 24 significant bits and 10^6 needs 14 more, so the product
+    // is exact in double; adding and taking away 2^52 then rounds it to the
+    // nearest integer, ties to even, as the standard conversion rounds.
+    const double exact = static_cast<double>(magnitude) * 1e6;
+    const uint64_t scaled = static_cast<uint64_t>((exact + 0x1p52) - 0x1p52);
 
     int len = 0;
-    if (bits & 0x80000000u)
+    if (std::signbit(value))
         dst[len++] = '-';
-    len += put_digits(dst + len, scaled / 1000000u);
+    len += put_digits(dst + len, static_cast<uint32_t>(scaled / 1000000u));
     dst[len++] = '.';
-    uint64_t fraction = scaled % 1000000u;
-    for (int i = 5; i >= 0; --i) {
-        dst[len + i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    const uint32_t fraction = static_cast<uint32_t>(scaled % 1000000u);
+    std::memcpy(dst + len, kTriples.text[fraction / 1000], 3);
+    std::memcpy(dst + len + 3, kTriples.text[fraction % 1000], 3);
     len += 6;
     dst[len] = '\0';
     return len;
 }
 
+// Room for n more bytes in the buffer.
+static char *reserve(TextOutput *out, size_t n)
+{
+    if (TEXT_OUTPUT_SIZE - out->used < n)
+        text_flush(out);
+    return out->buffer + out->used;
+}
+
 void text_float(TextOutput *out, float value)
 {
-    char text[72];
-    text[0] = ' ';
-    int len = format_float6(text + 1, value);
-    text_write(out, text, static_cast<size_t>(len) + 1);
+    text_floats(out, &value, 1);
+}
+
+void text_floats(TextOutput *out, const float *values, int count)
+{
+    for (int done = 0; done < count; done += 16) {
+        const int batch = count - done < 16 ? count - done : 16;
+        char *at = reserve(out, 72 * static_cast<size_t>(batch));
+        size_t used = 0;
+        for (int i = 0; i < batch; ++i) {
+            at[used] = ' ';
+            used += 1 + static_cast<size_t>(format_float6(at + used + 1, values[done + i]));
+        }
+        out->used += used;
+    }
 }
 
 void text_int(TextOutput *out, int value, int width)
 {
-    char digits[24];
+    char digits[12];
     int len = 0;
-    uint64_t magnitude = static_cast<uint64_t>(value);
-    if (value < 0) {
+    if (value < 0)
         digits[len++] = '-';
-        magnitude = static_cast<uint64_t>(-static_cast<int64_t>(value));
-    }
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     len += put_digits(digits + len, magnitude);
-    while (width-- > len)
-        text_write(out, " ", 1);
-    text_write(out, digits, static_cast<size_t>(len));
+    int pad = width > len ? width - len : 0;
+    if (pad > 16)
+        pad = 16;
+    char *at = reserve(out, 32);
+    std::memset(at, ' ', static_cast<size_t>(pad));
+    std::memcpy(at + pad, digits, static_cast<size_t>(len));
+    out->used += static_cast<size_t>(pad + len);
 }

@@ -20,7 +20,9 @@ void text_puts(TextOutput *out, const char *text);
 void text_write(TextOutput *out, const char *text, size_t length);
 // " %f" of value.
 void text_float(TextOutput *out, float value);
-// "%*i" of value: right-aligned in at least width characters.
+// " %f" of each of count values.
+void text_floats(TextOutput *out, const float *values, int count);
+// "%*i" of value: right-aligned in at least width (up to 16) characters.
 void text_int(TextOutput *out, int value, int width);
 
 // Writes "%f" of value into dst (at least 64 bytes) and returns its length.

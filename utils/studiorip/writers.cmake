@@ -20,3 +20,6 @@ tc_add_gtest(studio_writers_test
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/writer_support.cpp
   LIBS studio_writers studio_loading studio_test_support)
 add_dependencies(studio_writers_test studiorip)
+
+tc_add_benchmark(studio_writers_bench ${CMAKE_CURRENT_SOURCE_DIR}/tests/writers_bench.cpp
+  LIBS studio_writers studio_loading studio_model_builder)

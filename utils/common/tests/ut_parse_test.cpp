@@ -117,6 +117,16 @@ TEST(WildcardMatch, MatchesWholeTextIgnoringCase)
     EXPECT_EQ(Ut_wildcard_match("*", nullptr), 0);
 }
 
+TEST(WildcardMatch, ManyStarsOnALongTextFinishQuickly)
+{
+    std::string text(2000, 'a');
+    std::string pattern;
+    for (int i = 0; i < 30; i++)
+        pattern += "*a";
+    EXPECT_EQ(Ut_wildcard_match((pattern + "*b").c_str(), text.c_str()), 0);
+    EXPECT_EQ(Ut_wildcard_match((pattern + "*").c_str(), text.c_str()), 1);
+}
+
 TEST(PathMatch, WildcardsStopAtSeparators)
 {
     struct Case {
@@ -165,6 +175,17 @@ std::vector<Token> tokens_of(const char *data, int flags, size_t size = 64)
         out.push_back({token, length, quoted});
     }
     return out;
+}
+
+TEST(PathMatch, ManyStarsOnALongNameFinishQuickly)
+{
+    std::string text = "dir/" + std::string(2000, 'a');
+    std::string pattern = "dir/";
+    for (int i = 0; i < 30; i++)
+        pattern += "*a";
+    EXPECT_EQ(Ut_path_match(text.c_str(), (pattern + "*b").c_str(), 0), 0);
+    EXPECT_EQ(Ut_path_match(text.c_str(), (pattern + "*").c_str(), 0), 1);
+    EXPECT_EQ(Ut_path_match((text + "/x").c_str(), (pattern + "*").c_str(), 0), 0);
 }
 
 TEST(ParseToken, ReadsWordsSinglesQuotesAndComments)
