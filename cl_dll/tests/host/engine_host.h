@@ -58,7 +58,9 @@ R HostCallSlot(void* object, int slot, A... args) {
   return reinterpret_cast<Fn>(vtable[slot])(object, args...);
 }
 
-// One recorded argument: integers, floats (kept exactly as doubles) or texts.
+// One recorded argument: integers, floats (kept exactly as doubles) or texts. A
+// float[3] argument is recorded as three floats, a SpriteRect as four ints, a
+// colour pointer as four ints, and a null pointer as the text "(null)".
 using HostArg = std::variant<long long, double, std::string>;
 
 struct HostCall {
