@@ -81,6 +81,22 @@ TEST(RenderBinding, ReportsEnginesBelow4190) {
   }
 }
 
+// Each load starts from freshly built globals: the host version read by the
+// first load is gone after a reload, so the render check warns again.
+TEST(ModuleReload, StartsFromFreshGlobals) {
+  EngineHost host;
+  ASSERT_TRUE(host.Load());
+  host.SetCvar("host_ver", "4300");
+  host.CallF();
+  ASSERT_EQ(host.Initialize(7), 1);
+  ASSERT_EQ(host.BindRender(37), 1);
+  EXPECT_EQ(host.Console(HostChannel::kError), "");
+  host.Unload();
+  ASSERT_TRUE(host.Load());
+  ASSERT_EQ(host.BindRender(37), 1);
+  EXPECT_EQ(host.Console(HostChannel::kError), kRenderError);
+}
+
 TEST_F(BindingTest, RenderTableOfAnotherVersionIsRefused) {
   host.SetCvar("host_ver", "4000");
   host.CallF();
