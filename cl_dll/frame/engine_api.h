@@ -1,0 +1,716 @@
+// Engine interface: the function tables and records that the client module and
+// the engine share byte for byte. Slot order and record layout are the engine's;
+// a member that moves breaks the binding, so every slot is pinned below.
+// The module's copies of the tables (g_Engine, g_RenderApi, g_MobileApi,
+// g_StudioApi) live from load to unload; the four sub-tables are reached
+// through their g_Engine slot at each use, never copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Records owned by the engine and reached only through pointers, or laid out by
+// the code that uses them first.
+struct ClientData;
+struct ClientEntity;
+struct DynamicLight;
+struct EntityState;
+struct EventArgs;
+struct KeyButton;
+struct LocalState;
+struct Model;
+struct PhysEntity;
+struct PlayerInfo;
+struct PlayerMove;
+struct StudioEvent;
+struct StudioHeader;
+struct StudioLighting;
+struct StudioPlayerInfo;
+struct TempEntity;
+struct TextMessage;
+struct TraceResult;
+struct UserCommand;
+struct ViewParams;
+struct WeaponData;
+
+// ---- small records ---------------------------------------------------------
+
+// Handed to HUD_UpdateClientData each frame; the module writes fov back.
+struct HudClientData {
+  float origin[3];
+  float viewAngles[3];
+  int weaponBits;
+  float fov;
+};
+
+// Filled by EngineApi::GetScreenInfo; the caller stores sizeof first.
+struct ScreenInfo {
+  int size;
+  int width;
+  int height;
+  int flags;
+  int charHeight;
+  std::int16_t charWidths[256];
+};
+
+struct SpriteRect {
+  int left;
+  int right;
+  int top;
+  int bottom;
+};
+
+// One line of a sprite list file (sprites/hud.txt and the weapon lists).
+struct SpriteListEntry {
+  char name[64];
+  char sprite[64];
+  int unused128;
+  int resolution;
+  SpriteRect rect;
+};
+
+// The engine's setting record; the module reads it and changes a setting only
+// through EngineApi::SetCvarValue / SetCvarString with the name.
+struct ConsoleVariable {
+  const char* name;
+  const char* string;
+  int flags;
+  float value;
+};
+
+// Client demo record: written by Demo_WriteBuffer, read by Demo_ReadBuffer.
+struct DemoFovRecord {
+  std::int32_t type;
+  float fov;
+};
+
+// ---- callback shapes handed to the engine ----------------------------------
+
+using CommandFunc = void (*)();
+using UserMessageFunc = int (*)(const char* name, int size, void* data);
+using EventHookFunc = void (*)(EventArgs* args);
+
+// ---- EngineApi sub-tables --------------------------------------------------
+
+struct TriangleApi {
+  int version;  // not checked
+  void (*SetRenderMode)(int mode);
+  void (*BeginPrimitive)(int primitive);
+  void (*EndPrimitive)();
+  void (*SetColor4f)(float r, float g, float b, float a);
+  void (*SetColor4ub)(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+  void (*SetTexCoord)(float u, float v);
+  void (*AddVertexV)(const float* xyz);
+  void (*AddVertex)(float x, float y, float z);
+  void (*SetBrightness)(float brightness);
+  void (*SetCullMode)(int mode);
+  int (*BindSpriteFrame)(Model* sprite, int frame);
+  int (*WorldToScreen)(const float* world, float* screen);
+  void (*SetFog)(const float* color, float start, float end, int on);
+  void* unused14;
+  void (*GetMatrix)(int pname, float* matrix);
+  int (*IsBoxVisible)(const float* mins, const float* maxs);
+  void (*LightAtPoint)(const float* pos, float* color);
+  void* unused18;
+  void (*SetFogParams)(float density, int skybox);
+};
+
+struct EffectsApi {
+  void* unused0_7[8];
+  void (*BulletImpactParticles)(const float* pos);
+  void* unused9_18[10];
+  void (*MuzzleFlash)(const float* pos, int type);
+  void* unused20_29[10];
+  void (*ParticleTrail)(const float* start, const float* end, int type);
+  void* unused31_32[2];
+  void (*SparkEffect)(const float* pos, int count, int velmin, int velmax);
+  void* unused34_41[8];
+  void (*StreakSplash)(const float* pos, const float* dir, int color, int count, float speed,
+                       int velmin, int velmax);
+  void* unused43_47[5];
+  TempEntity* (*SpawnTempModel)(const float* pos, const float* dir, const float* angles, float life,
+                                int model, int soundtype);
+  TempEntity* (*SpawnTempSprite)(const float* pos, int sprite, float framerate);
+  void* unused50;
+  int (*GetDecalIndex)(int id);
+  int (*GetDecalIndexByName)(const char* name);
+  void (*ShootDecal)(int texture, int entity, int model, const float* pos, int flags);
+  void* unused54_63[10];
+  DynamicLight* (*AllocDynamicLight)(int key);
+  void* unused65_66[2];
+  TempEntity* (*AllocTempEntityNoModel)(const float* pos);
+  TempEntity* (*AllocTempEntityHigh)(const float* pos, Model* model);
+};
+
+struct EventApi {
+  void* unused0;
+  void (*PlaySound)(int ent, const float* origin, int channel, const char* sample, float volume,
+                    float attenuation, int flags, int pitch);
+  void (*StopSound)(int ent, int channel, const char* sample);
+  int (*FindModelIndex)(const char* name);
+  int (*IsLocalPlayer)(int playerIndex);
+  void* unused5;
+  void (*GetLocalViewHeight)(float* viewofs);
+  void* unused7;
+  int (*EntityIndexFromTrace)(TraceResult* tr);
+  PhysEntity* (*GetPhysEntity)(int index);
+  void (*SetupPlayerPrediction)(int predict, int includeLocal);
+  void (*PushMoveStates)();
+  void (*PopMoveStates)();
+  void (*SetSolidPlayers)(int playerIndex);
+  void (*SetTraceHull)(int hull);
+  void (*PlayerTrace)(const float* start, const float* end, int flags, int ignore, TraceResult* tr);
+  void (*WeaponAnimation)(int sequence, int body);
+  void* unused17_18[2];
+  const char* (*TraceTexture)(int ent, const float* start, const float* end);
+};
+
+struct DemoApi {
+  int (*IsRecording)();
+  int (*IsPlayingBack)();
+  void* unused2;
+  void (*WriteBuffer)(int size, unsigned char* data);
+};
+
+// ---- EngineApi: handed to Initialize, interface version 7 ------------------
+
+inline constexpr int kEngineApiVersion = 7;
+
+struct EngineApi {
+  int (*LoadSprite)(const char* path);
+  void* unused1;
+  int (*GetSpriteHeight)(int sprite, int frame);
+  int (*GetSpriteWidth)(int sprite, int frame);
+  void (*SetSprite)(int sprite, int r, int g, int b);
+  void* unused5;
+  void (*DrawSpriteHoles)(int frame, int x, int y, const SpriteRect* rc);
+  void (*DrawSpriteAdditive)(int frame, int x, int y, const SpriteRect* rc);
+  void* unused8_9[2];
+  SpriteListEntry* (*GetSpriteList)(const char* file, int* count);
+  void (*FillRectangle)(int x, int y, int w, int h, int r, int g, int b, int a);
+  int (*GetScreenInfo)(ScreenInfo* info);
+  void* unused13;
+  ConsoleVariable* (*RegisterVariable)(const char* name, const char* value, int flags);
+  float (*GetCvarFloat)(const char* name);
+  const char* (*GetCvarString)(const char* name);
+  void (*AddCommand)(const char* name, CommandFunc fn);
+  void (*HookUserMessage)(const char* name, UserMessageFunc fn);
+  void (*ServerCommand)(const char* text);
+  void (*ClientCommand)(const char* text);
+  void (*GetPlayerInfo)(int index, PlayerInfo* out);
+  void (*PlaySoundByName)(const char* sample, float volume);
+  void* unused23;
+  void (*AnglesToVectors)(const float* angles, float* forward, float* right, float* up);
+  TextMessage* (*GetTextMessage)(const char* name);
+  int (*DrawCharacter)(int x, int y, int ch, int r, int g, int b);
+  int (*DrawConsoleString)(int x, int y, const char* text);
+  void (*SetTextColor)(float r, float g, float b);
+  void (*GetConsoleStringSize)(const char* text, int* width, int* height);
+  void (*ConsolePrint)(const char* text);
+  void (*CenterPrint)(const char* text);
+  int (*GetWindowCenterX)();
+  int (*GetWindowCenterY)();
+  void (*GetViewAngles)(float* angles);
+  void (*SetViewAngles)(const float* angles);
+  int (*GetMaxClients)();
+  void (*SetCvarValue)(const char* name, float value);
+  int (*GetArgCount)();
+  const char* (*GetArgument)(int i);
+  void (*ConsolePrintf)(const char* fmt, ...);
+  void (*DiagnosticPrintf)(const char* fmt, ...);
+  void (*LinePrintf)(int line, const char* fmt, ...);
+  void* unused43_45[3];
+  float (*GetClientMaxSpeed)();
+  void* unused47;
+  void (*KeyEvent)(int key, int down);
+  void (*GetMousePosition)(int* x, int* y);
+  void* unused50;
+  ClientEntity* (*GetLocalPlayer)();
+  ClientEntity* (*GetViewModel)();
+  ClientEntity* (*GetEntityByIndex)(int index);
+  float (*GetClientTime)();
+  void (*CalcShake)();
+  void (*ApplyShake)(float* origin, float* angles, float factor);
+  int (*PointContents)(const float* point, int* truecontents);
+  int (*WaterEntity)(const float* point);
+  TraceResult* (*TraceLine)(const float* start, const float* end, int flags, int hull, int ignore);
+  Model* (*LoadModel)(const char* name, int* index);
+  int (*CreateVisibleEntity)(int type, ClientEntity* ent);
+  Model* (*GetSpritePointer)(int sprite);
+  void (*PlaySoundAtLocation)(const char* sample, float volume, const float* origin);
+  int (*PrecacheEvent)(int type, const char* name);
+  void (*PlaybackEvent)(int flags, const void* invoker, int index, float delay, const float* origin,
+                        const float* angles, float f1, float f2, int i1, int i2, int b1, int b2);
+  void (*WeaponAnimation)(int sequence, int body);
+  float (*RandomFloat)(float low, float high);
+  int (*RandomLong)(int low, int high);
+  void (*HookEvent)(const char* name, EventHookFunc fn);
+  void* unused70;
+  const char* (*GetGameDirectory)();
+  ConsoleVariable* (*GetCvarPointer)(const char* name);
+  const char* (*LookupBinding)(const char* command);
+  const char* (*GetLevelName)();
+  void* unused75_78[4];
+  char* (*LoadFile)(const char* path, int mode, int* length);
+  char* (*ParseToken)(char* data, char* token);
+  void (*FreeFile)(void* buffer);
+  // Sub-table pointers; read at each use.
+  ::TriangleApi* TriangleApi;
+  ::EffectsApi* EffectsApi;
+  ::EventApi* EventApi;
+  ::DemoApi* DemoApi;
+  void* unused86_87[2];
+  int (*IsSpectateOnly)();
+  Model* (*LoadMapSprite)(const char* name);
+  void* unused90_91[2];
+  const char* (*GetPlayerInfoValue)(int index, const char* key);
+  void* unused93;
+  int (*GetPlayerUniqueId)(int index, unsigned char* id);
+  void* unused95_96[2];
+  int (*ServerCommandUnreliable)(const char* text);
+  void* unused98_120[23];
+  void (*SetCvarString)(const char* name, const char* value);
+  void* unused122;
+  void (*PlayVoiceSound)(const char* sample, float volume, int pitch);
+  void* unused124_129[6];
+  void (*FillRectangleBlend)(int x, int y, int w, int h, int r, int g, int b, int a);
+  void* unused131_133[3];
+  int (*FilteredClientCommand)(const char* text);
+};
+
+// ---- RenderApi: extended renderer, interface version 37 --------------------
+
+inline constexpr int kRenderApiVersion = 37;
+
+struct RenderApi {
+  int (*GetRenderParm)(int parm, int arg);
+  void* unused1_14[14];
+  int (*LoadTexture)(const char* name, const unsigned char* buf, int size, int flags);
+  int (*CreateTexture)(const char* name, int width, int height, const void* pixels, int flags);
+  void* unused17_18[2];
+  void (*FreeTexture)(int texture);
+  void* unused20_32[13];
+  void (*BindTexture)(int unit, int texture);
+  void (*SelectTextureUnit)(int unit);
+  void* unused35_58[24];
+  void (*ReportError)(const char* text);
+  void* unused60_64[5];
+  void (*ResetDecals)(int arg);
+};
+
+// ---- MobileApi: mobile platform, interface version 2 -----------------------
+
+inline constexpr int kMobileApiVersion = 2;
+
+using TouchButtonFunc = void (*)(const char* name, const char* texture, const char* command,
+                                 float x1, float y1, float x2, float y2, unsigned char* color,
+                                 int round, float aspect, int flags);
+
+struct MobileApi {
+  int version;
+  void (*Vibrate)(float life, char flags);
+  void* unused2;
+  TouchButtonFunc TouchAddClientButton;
+  TouchButtonFunc TouchAddDefaultButton;
+  void* unused5;
+  void (*TouchRemoveButton)(const char* pattern);
+  void (*TouchSetClientOnly)(int on);
+  void (*TouchResetDefaultButtons)();
+  int (*DrawScaledCharacter)(int x, int y, int ch, int r, int g, int b, float scale);
+  void (*ShowWarning)(const char* fmt, ...);
+  void* (*GetNativeObject)(const char* name);
+};
+
+// ---- StudioApi / StudioInterface: studio model drawing, version 1 ----------
+
+inline constexpr int kStudioApiVersion = 1;
+
+struct StudioApi {
+  void* (*AllocCleared)(int count, int size);
+  void* (*CacheCheck)(void* cache);
+  void (*LoadCacheFile)(const char* path, void* cache);
+  void* unused3;
+  StudioHeader* (*GetModelData)(Model* model);
+  Model* (*GetModelByIndex)(int index);
+  ClientEntity* (*GetCurrentEntity)();
+  StudioPlayerInfo* (*GetPlayerInfo)(int index);
+  EntityState* (*GetPlayerState)(int index);
+  void* unused9;
+  void (*GetTimes)(int* frameCount, double* now, double* previous);
+  ConsoleVariable* (*GetCvar)(const char* name);
+  void (*GetViewInfo)(float* origin, float* up, float* right, float* forward);
+  Model* (*GetChromeSprite)();
+  void (*GetModelCounters)(int** first, int** second);
+  void (*GetAliasScale)(float* x, float* y);
+  float* (*GetBoneTransform)();
+  float* (*GetLightTransform)();
+  float* (*GetAliasTransform)();
+  float* (*GetRotationMatrix)();
+  void (*SetupModel)(int bodyPart, void** bodyPartOut, void** subModelOut);
+  int (*CheckBoundingBox)();
+  void (*DynamicLight)(ClientEntity* ent, StudioLighting* lighting);
+  void (*EntityLight)(StudioLighting* lighting);
+  void (*SetupLighting)(StudioLighting* lighting);
+  void (*DrawPoints)();
+  void* unused26_29[4];
+  void (*SetRemapColors)(int top, int bottom);
+  Model* (*SetupPlayerModel)(int index);
+  void (*ClientEvents)();
+  int (*GetForceFaceFlags)();
+  void (*SetForceFaceFlags)(int flags);
+  void (*SetHeader)(StudioHeader* header);
+  void (*SetRenderModel)(Model* model);
+  void (*SetupRenderer)(int renderMode);
+  void (*RestoreRenderer)();
+  void (*SetChromeOrigin)();
+  int (*IsHardware)();
+  void* unused41;
+  void (*SetRenderMode)(int mode);
+  void (*SetRenderAmount)(int amount);
+  void* unused44;
+  void (*RenderShadow)(int sprite, float* p1, float* p2, float* p3, float* p4);
+};
+
+// Handed to the engine by HUD_GetStudioModelInterface; static, never changes.
+struct StudioInterface {
+  int version;
+  int (*DrawModel)(int flags);
+  int (*DrawPlayer)(int flags, EntityState* player);
+};
+
+// ---- ClientFunctions: the module's entry points, filled by F ---------------
+
+struct ClientFunctions {
+  int (*Initialize)(EngineApi* api, int version);
+  void (*HUD_Init)();
+  int (*HUD_VidInit)();
+  int (*HUD_Redraw)(float time, int intermission);
+  int (*HUD_UpdateClientData)(HudClientData* data, float time);
+  void (*HUD_Reset)();
+  void (*HUD_PlayerMove)(PlayerMove* pm, int server);
+  void (*HUD_PlayerMoveInit)(PlayerMove* pm);
+  char (*HUD_PlayerMoveTexture)(const char* name);
+  void (*IN_ActivateMouse)();
+  void (*IN_DeactivateMouse)();
+  void (*IN_MouseEvent)(int buttons);
+  void (*IN_ClearStates)();
+  void (*IN_Accumulate)();
+  void (*CL_CreateMove)(float frameTime, UserCommand* cmd, int active);
+  int (*CL_IsThirdPerson)();
+  void (*CL_CameraOffset)(float* offset);
+  KeyButton* (*KB_Find)(const char* name);
+  void (*CAM_Think)();
+  void (*V_CalcRefdef)(ViewParams* params);
+  int (*HUD_AddEntity)(int type, ClientEntity* ent, const char* modelName);
+  void (*HUD_CreateEntities)();
+  void (*HUD_DrawNormalTriangles)();
+  void (*HUD_DrawTransparentTriangles)();
+  void (*HUD_StudioEvent)(const StudioEvent* event, const ClientEntity* ent);
+  void (*HUD_PostRunCmd)(LocalState* from, LocalState* to, UserCommand* cmd, int runFuncs,
+                         double time, unsigned randomSeed);
+  void (*HUD_Shutdown)();
+  void (*HUD_TxferLocalOverrides)(EntityState* state, const ClientData* client);
+  void (*HUD_ProcessPlayerState)(EntityState* dst, const EntityState* src);
+  void (*HUD_TxferPredictionData)(EntityState* ps, const EntityState* pps, ClientData* pcd,
+                                  const ClientData* ppcd, WeaponData* wd, const WeaponData* pwd);
+  void (*Demo_ReadBuffer)(int size, unsigned char* buffer);
+  int (*HUD_ConnectionlessPacket)(const void* from, const char* args, char* response,
+                                  int* responseSize);
+  int (*HUD_GetHullBounds)(int hull, float* mins, float* maxs);
+  void (*HUD_Frame)(double time);
+  int (*HUD_Key_Event)(int down, int key, const char* binding);
+  void (*HUD_TempEntUpdate)(double frameTime, double clientTime, double gravity,
+                            TempEntity** freeList, TempEntity** activeList,
+                            int (*addVisibleEntity)(ClientEntity* ent),
+                            void (*playSound)(TempEntity* ent, float damp));
+  ClientEntity* (*HUD_GetUserEntity)(int index);
+  void (*HUD_VoiceStatus)(int entityIndex, int talking);
+  void (*HUD_DirectorMessage)(int size, unsigned char* data);
+  int (*HUD_GetStudioModelInterface)(int version, StudioInterface** out, StudioApi* api);
+  void (*HUD_ChatInputPosition)();
+  int (*HUD_GetPlayerTeam)(int playerIndex);
+  void* terminator;  // always null
+};
+
+// ---- the module's copies ---------------------------------------------------
+
+extern EngineApi g_Engine;
+extern RenderApi g_RenderApi;
+extern MobileApi g_MobileApi;
+extern int g_MobileApiPresent;  // 2 once g_MobileApi holds a bound table, else 0
+extern StudioApi g_StudioApi;
+extern int g_HostVersion;       // engine build number from host_ver; 0 when unknown
+
+// ---- layout ----------------------------------------------------------------
+// Slot n of every table sits at n pointers; pointer-free records are the same
+// on every build. The literal byte sizes hold where the engine's layout is real.
+
+#define ENGINE_SLOT(T, m, n) \
+  static_assert(offsetof(T, m) == (n) * sizeof(void*), #T "::" #m " must be slot " #n)
+
+ENGINE_SLOT(TriangleApi, SetRenderMode, 1);
+ENGINE_SLOT(TriangleApi, BeginPrimitive, 2);
+ENGINE_SLOT(TriangleApi, EndPrimitive, 3);
+ENGINE_SLOT(TriangleApi, SetColor4f, 4);
+ENGINE_SLOT(TriangleApi, SetColor4ub, 5);
+ENGINE_SLOT(TriangleApi, SetTexCoord, 6);
+ENGINE_SLOT(TriangleApi, AddVertexV, 7);
+ENGINE_SLOT(TriangleApi, AddVertex, 8);
+ENGINE_SLOT(TriangleApi, SetBrightness, 9);
+ENGINE_SLOT(TriangleApi, SetCullMode, 10);
+ENGINE_SLOT(TriangleApi, BindSpriteFrame, 11);
+ENGINE_SLOT(TriangleApi, WorldToScreen, 12);
+ENGINE_SLOT(TriangleApi, SetFog, 13);
+ENGINE_SLOT(TriangleApi, GetMatrix, 15);
+ENGINE_SLOT(TriangleApi, IsBoxVisible, 16);
+ENGINE_SLOT(TriangleApi, LightAtPoint, 17);
+ENGINE_SLOT(TriangleApi, SetFogParams, 19);
+
+ENGINE_SLOT(EffectsApi, BulletImpactParticles, 8);
+ENGINE_SLOT(EffectsApi, MuzzleFlash, 19);
+ENGINE_SLOT(EffectsApi, ParticleTrail, 30);
+ENGINE_SLOT(EffectsApi, SparkEffect, 33);
+ENGINE_SLOT(EffectsApi, StreakSplash, 42);
+ENGINE_SLOT(EffectsApi, SpawnTempModel, 48);
+ENGINE_SLOT(EffectsApi, SpawnTempSprite, 49);
+ENGINE_SLOT(EffectsApi, GetDecalIndex, 51);
+ENGINE_SLOT(EffectsApi, GetDecalIndexByName, 52);
+ENGINE_SLOT(EffectsApi, ShootDecal, 53);
+ENGINE_SLOT(EffectsApi, AllocDynamicLight, 64);
+ENGINE_SLOT(EffectsApi, AllocTempEntityNoModel, 67);
+ENGINE_SLOT(EffectsApi, AllocTempEntityHigh, 68);
+
+ENGINE_SLOT(EventApi, PlaySound, 1);
+ENGINE_SLOT(EventApi, StopSound, 2);
+ENGINE_SLOT(EventApi, FindModelIndex, 3);
+ENGINE_SLOT(EventApi, IsLocalPlayer, 4);
+ENGINE_SLOT(EventApi, GetLocalViewHeight, 6);
+ENGINE_SLOT(EventApi, EntityIndexFromTrace, 8);
+ENGINE_SLOT(EventApi, GetPhysEntity, 9);
+ENGINE_SLOT(EventApi, SetupPlayerPrediction, 10);
+ENGINE_SLOT(EventApi, PushMoveStates, 11);
+ENGINE_SLOT(EventApi, PopMoveStates, 12);
+ENGINE_SLOT(EventApi, SetSolidPlayers, 13);
+ENGINE_SLOT(EventApi, SetTraceHull, 14);
+ENGINE_SLOT(EventApi, PlayerTrace, 15);
+ENGINE_SLOT(EventApi, WeaponAnimation, 16);
+ENGINE_SLOT(EventApi, TraceTexture, 19);
+
+ENGINE_SLOT(DemoApi, IsRecording, 0);
+ENGINE_SLOT(DemoApi, IsPlayingBack, 1);
+ENGINE_SLOT(DemoApi, WriteBuffer, 3);
+
+ENGINE_SLOT(EngineApi, LoadSprite, 0);
+ENGINE_SLOT(EngineApi, GetSpriteHeight, 2);
+ENGINE_SLOT(EngineApi, GetSpriteWidth, 3);
+ENGINE_SLOT(EngineApi, SetSprite, 4);
+ENGINE_SLOT(EngineApi, DrawSpriteHoles, 6);
+ENGINE_SLOT(EngineApi, DrawSpriteAdditive, 7);
+ENGINE_SLOT(EngineApi, GetSpriteList, 10);
+ENGINE_SLOT(EngineApi, FillRectangle, 11);
+ENGINE_SLOT(EngineApi, GetScreenInfo, 12);
+ENGINE_SLOT(EngineApi, RegisterVariable, 14);
+ENGINE_SLOT(EngineApi, GetCvarFloat, 15);
+ENGINE_SLOT(EngineApi, GetCvarString, 16);
+ENGINE_SLOT(EngineApi, AddCommand, 17);
+ENGINE_SLOT(EngineApi, HookUserMessage, 18);
+ENGINE_SLOT(EngineApi, ServerCommand, 19);
+ENGINE_SLOT(EngineApi, ClientCommand, 20);
+ENGINE_SLOT(EngineApi, GetPlayerInfo, 21);
+ENGINE_SLOT(EngineApi, PlaySoundByName, 22);
+ENGINE_SLOT(EngineApi, AnglesToVectors, 24);
+ENGINE_SLOT(EngineApi, GetTextMessage, 25);
+ENGINE_SLOT(EngineApi, DrawCharacter, 26);
+ENGINE_SLOT(EngineApi, DrawConsoleString, 27);
+ENGINE_SLOT(EngineApi, SetTextColor, 28);
+ENGINE_SLOT(EngineApi, GetConsoleStringSize, 29);
+ENGINE_SLOT(EngineApi, ConsolePrint, 30);
+ENGINE_SLOT(EngineApi, CenterPrint, 31);
+ENGINE_SLOT(EngineApi, GetWindowCenterX, 32);
+ENGINE_SLOT(EngineApi, GetWindowCenterY, 33);
+ENGINE_SLOT(EngineApi, GetViewAngles, 34);
+ENGINE_SLOT(EngineApi, SetViewAngles, 35);
+ENGINE_SLOT(EngineApi, GetMaxClients, 36);
+ENGINE_SLOT(EngineApi, SetCvarValue, 37);
+ENGINE_SLOT(EngineApi, GetArgCount, 38);
+ENGINE_SLOT(EngineApi, GetArgument, 39);
+ENGINE_SLOT(EngineApi, ConsolePrintf, 40);
+ENGINE_SLOT(EngineApi, DiagnosticPrintf, 41);
+ENGINE_SLOT(EngineApi, LinePrintf, 42);
+ENGINE_SLOT(EngineApi, GetClientMaxSpeed, 46);
+ENGINE_SLOT(EngineApi, KeyEvent, 48);
+ENGINE_SLOT(EngineApi, GetMousePosition, 49);
+ENGINE_SLOT(EngineApi, GetLocalPlayer, 51);
+ENGINE_SLOT(EngineApi, GetViewModel, 52);
+ENGINE_SLOT(EngineApi, GetEntityByIndex, 53);
+ENGINE_SLOT(EngineApi, GetClientTime, 54);
+ENGINE_SLOT(EngineApi, CalcShake, 55);
+ENGINE_SLOT(EngineApi, ApplyShake, 56);
+ENGINE_SLOT(EngineApi, PointContents, 57);
+ENGINE_SLOT(EngineApi, WaterEntity, 58);
+ENGINE_SLOT(EngineApi, TraceLine, 59);
+ENGINE_SLOT(EngineApi, LoadModel, 60);
+ENGINE_SLOT(EngineApi, CreateVisibleEntity, 61);
+ENGINE_SLOT(EngineApi, GetSpritePointer, 62);
+ENGINE_SLOT(EngineApi, PlaySoundAtLocation, 63);
+ENGINE_SLOT(EngineApi, PrecacheEvent, 64);
+ENGINE_SLOT(EngineApi, PlaybackEvent, 65);
+ENGINE_SLOT(EngineApi, WeaponAnimation, 66);
+ENGINE_SLOT(EngineApi, RandomFloat, 67);
+ENGINE_SLOT(EngineApi, RandomLong, 68);
+ENGINE_SLOT(EngineApi, HookEvent, 69);
+ENGINE_SLOT(EngineApi, GetGameDirectory, 71);
+ENGINE_SLOT(EngineApi, GetCvarPointer, 72);
+ENGINE_SLOT(EngineApi, LookupBinding, 73);
+ENGINE_SLOT(EngineApi, GetLevelName, 74);
+ENGINE_SLOT(EngineApi, LoadFile, 79);
+ENGINE_SLOT(EngineApi, ParseToken, 80);
+ENGINE_SLOT(EngineApi, FreeFile, 81);
+ENGINE_SLOT(EngineApi, TriangleApi, 82);
+ENGINE_SLOT(EngineApi, EffectsApi, 83);
+ENGINE_SLOT(EngineApi, EventApi, 84);
+ENGINE_SLOT(EngineApi, DemoApi, 85);
+ENGINE_SLOT(EngineApi, IsSpectateOnly, 88);
+ENGINE_SLOT(EngineApi, LoadMapSprite, 89);
+ENGINE_SLOT(EngineApi, GetPlayerInfoValue, 92);
+ENGINE_SLOT(EngineApi, GetPlayerUniqueId, 94);
+ENGINE_SLOT(EngineApi, ServerCommandUnreliable, 97);
+ENGINE_SLOT(EngineApi, SetCvarString, 121);
+ENGINE_SLOT(EngineApi, PlayVoiceSound, 123);
+ENGINE_SLOT(EngineApi, FillRectangleBlend, 130);
+ENGINE_SLOT(EngineApi, FilteredClientCommand, 134);
+static_assert(sizeof(EngineApi) == 135 * sizeof(void*));
+
+ENGINE_SLOT(RenderApi, GetRenderParm, 0);
+ENGINE_SLOT(RenderApi, LoadTexture, 15);
+ENGINE_SLOT(RenderApi, CreateTexture, 16);
+ENGINE_SLOT(RenderApi, FreeTexture, 19);
+ENGINE_SLOT(RenderApi, BindTexture, 33);
+ENGINE_SLOT(RenderApi, SelectTextureUnit, 34);
+ENGINE_SLOT(RenderApi, ReportError, 59);
+ENGINE_SLOT(RenderApi, ResetDecals, 65);
+static_assert(sizeof(RenderApi) == 66 * sizeof(void*));
+
+ENGINE_SLOT(MobileApi, version, 0);
+ENGINE_SLOT(MobileApi, Vibrate, 1);
+ENGINE_SLOT(MobileApi, TouchAddClientButton, 3);
+ENGINE_SLOT(MobileApi, TouchAddDefaultButton, 4);
+ENGINE_SLOT(MobileApi, TouchRemoveButton, 6);
+ENGINE_SLOT(MobileApi, TouchSetClientOnly, 7);
+ENGINE_SLOT(MobileApi, TouchResetDefaultButtons, 8);
+ENGINE_SLOT(MobileApi, DrawScaledCharacter, 9);
+ENGINE_SLOT(MobileApi, ShowWarning, 10);
+ENGINE_SLOT(MobileApi, GetNativeObject, 11);
+static_assert(sizeof(MobileApi) == 12 * sizeof(void*));
+
+ENGINE_SLOT(StudioApi, AllocCleared, 0);
+ENGINE_SLOT(StudioApi, CacheCheck, 1);
+ENGINE_SLOT(StudioApi, LoadCacheFile, 2);
+ENGINE_SLOT(StudioApi, GetModelData, 4);
+ENGINE_SLOT(StudioApi, GetModelByIndex, 5);
+ENGINE_SLOT(StudioApi, GetCurrentEntity, 6);
+ENGINE_SLOT(StudioApi, GetPlayerInfo, 7);
+ENGINE_SLOT(StudioApi, GetPlayerState, 8);
+ENGINE_SLOT(StudioApi, GetTimes, 10);
+ENGINE_SLOT(StudioApi, GetCvar, 11);
+ENGINE_SLOT(StudioApi, GetViewInfo, 12);
+ENGINE_SLOT(StudioApi, GetChromeSprite, 13);
+ENGINE_SLOT(StudioApi, GetModelCounters, 14);
+ENGINE_SLOT(StudioApi, GetAliasScale, 15);
+ENGINE_SLOT(StudioApi, GetBoneTransform, 16);
+ENGINE_SLOT(StudioApi, GetLightTransform, 17);
+ENGINE_SLOT(StudioApi, GetAliasTransform, 18);
+ENGINE_SLOT(StudioApi, GetRotationMatrix, 19);
+ENGINE_SLOT(StudioApi, SetupModel, 20);
+ENGINE_SLOT(StudioApi, CheckBoundingBox, 21);
+ENGINE_SLOT(StudioApi, DynamicLight, 22);
+ENGINE_SLOT(StudioApi, EntityLight, 23);
+ENGINE_SLOT(StudioApi, SetupLighting, 24);
+ENGINE_SLOT(StudioApi, DrawPoints, 25);
+ENGINE_SLOT(StudioApi, SetRemapColors, 30);
+ENGINE_SLOT(StudioApi, SetupPlayerModel, 31);
+ENGINE_SLOT(StudioApi, ClientEvents, 32);
+ENGINE_SLOT(StudioApi, GetForceFaceFlags, 33);
+ENGINE_SLOT(StudioApi, SetForceFaceFlags, 34);
+ENGINE_SLOT(StudioApi, SetHeader, 35);
+ENGINE_SLOT(StudioApi, SetRenderModel, 36);
+ENGINE_SLOT(StudioApi, SetupRenderer, 37);
+ENGINE_SLOT(StudioApi, RestoreRenderer, 38);
+ENGINE_SLOT(StudioApi, SetChromeOrigin, 39);
+ENGINE_SLOT(StudioApi, IsHardware, 40);
+ENGINE_SLOT(StudioApi, SetRenderMode, 42);
+ENGINE_SLOT(StudioApi, SetRenderAmount, 43);
+ENGINE_SLOT(StudioApi, RenderShadow, 45);
+static_assert(sizeof(StudioApi) == 46 * sizeof(void*));
+
+ENGINE_SLOT(StudioInterface, version, 0);
+ENGINE_SLOT(StudioInterface, DrawModel, 1);
+ENGINE_SLOT(StudioInterface, DrawPlayer, 2);
+
+ENGINE_SLOT(ClientFunctions, Initialize, 0);
+ENGINE_SLOT(ClientFunctions, HUD_Init, 1);
+ENGINE_SLOT(ClientFunctions, HUD_VidInit, 2);
+ENGINE_SLOT(ClientFunctions, HUD_Redraw, 3);
+ENGINE_SLOT(ClientFunctions, HUD_UpdateClientData, 4);
+ENGINE_SLOT(ClientFunctions, HUD_Reset, 5);
+ENGINE_SLOT(ClientFunctions, HUD_PlayerMove, 6);
+ENGINE_SLOT(ClientFunctions, HUD_PlayerMoveInit, 7);
+ENGINE_SLOT(ClientFunctions, HUD_PlayerMoveTexture, 8);
+ENGINE_SLOT(ClientFunctions, IN_ActivateMouse, 9);
+ENGINE_SLOT(ClientFunctions, IN_DeactivateMouse, 10);
+ENGINE_SLOT(ClientFunctions, IN_MouseEvent, 11);
+ENGINE_SLOT(ClientFunctions, IN_ClearStates, 12);
+ENGINE_SLOT(ClientFunctions, IN_Accumulate, 13);
+ENGINE_SLOT(ClientFunctions, CL_CreateMove, 14);
+ENGINE_SLOT(ClientFunctions, CL_IsThirdPerson, 15);
+ENGINE_SLOT(ClientFunctions, CL_CameraOffset, 16);
+ENGINE_SLOT(ClientFunctions, KB_Find, 17);
+ENGINE_SLOT(ClientFunctions, CAM_Think, 18);
+ENGINE_SLOT(ClientFunctions, V_CalcRefdef, 19);
+ENGINE_SLOT(ClientFunctions, HUD_AddEntity, 20);
+ENGINE_SLOT(ClientFunctions, HUD_CreateEntities, 21);
+ENGINE_SLOT(ClientFunctions, HUD_DrawNormalTriangles, 22);
+ENGINE_SLOT(ClientFunctions, HUD_DrawTransparentTriangles, 23);
+ENGINE_SLOT(ClientFunctions, HUD_StudioEvent, 24);
+ENGINE_SLOT(ClientFunctions, HUD_PostRunCmd, 25);
+ENGINE_SLOT(ClientFunctions, HUD_Shutdown, 26);
+ENGINE_SLOT(ClientFunctions, HUD_TxferLocalOverrides, 27);
+ENGINE_SLOT(ClientFunctions, HUD_ProcessPlayerState, 28);
+ENGINE_SLOT(ClientFunctions, HUD_TxferPredictionData, 29);
+ENGINE_SLOT(ClientFunctions, Demo_ReadBuffer, 30);
+ENGINE_SLOT(ClientFunctions, HUD_ConnectionlessPacket, 31);
+ENGINE_SLOT(ClientFunctions, HUD_GetHullBounds, 32);
+ENGINE_SLOT(ClientFunctions, HUD_Frame, 33);
+ENGINE_SLOT(ClientFunctions, HUD_Key_Event, 34);
+ENGINE_SLOT(ClientFunctions, HUD_TempEntUpdate, 35);
+ENGINE_SLOT(ClientFunctions, HUD_GetUserEntity, 36);
+ENGINE_SLOT(ClientFunctions, HUD_VoiceStatus, 37);
+ENGINE_SLOT(ClientFunctions, HUD_DirectorMessage, 38);
+ENGINE_SLOT(ClientFunctions, HUD_GetStudioModelInterface, 39);
+ENGINE_SLOT(ClientFunctions, HUD_ChatInputPosition, 40);
+ENGINE_SLOT(ClientFunctions, HUD_GetPlayerTeam, 41);
+ENGINE_SLOT(ClientFunctions, terminator, 42);
+static_assert(sizeof(ClientFunctions) == 43 * sizeof(void*));
+
+static_assert(sizeof(HudClientData) == 32 && offsetof(HudClientData, viewAngles) == 12 &&
+              offsetof(HudClientData, weaponBits) == 24 && offsetof(HudClientData, fov) == 28);
+static_assert(sizeof(ScreenInfo) == 532 && offsetof(ScreenInfo, width) == 4 &&
+              offsetof(ScreenInfo, height) == 8 && offsetof(ScreenInfo, flags) == 12 &&
+              offsetof(ScreenInfo, charHeight) == 16 && offsetof(ScreenInfo, charWidths) == 20);
+static_assert(sizeof(SpriteRect) == 16 && offsetof(SpriteRect, right) == 4 &&
+              offsetof(SpriteRect, top) == 8 && offsetof(SpriteRect, bottom) == 12);
+static_assert(sizeof(SpriteListEntry) == 152 && offsetof(SpriteListEntry, sprite) == 64 &&
+              offsetof(SpriteListEntry, resolution) == 132 && offsetof(SpriteListEntry, rect) == 136);
+static_assert(sizeof(DemoFovRecord) == 8 && offsetof(DemoFovRecord, fov) == 4);
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(EngineApi) == 540);
+static_assert(sizeof(RenderApi) == 264);
+static_assert(sizeof(MobileApi) == 48);
+static_assert(sizeof(StudioApi) == 184);
+static_assert(sizeof(ClientFunctions) == 172);
+static_assert(sizeof(StudioInterface) == 12);
+static_assert(offsetof(ConsoleVariable, string) == 4 && offsetof(ConsoleVariable, flags) == 8 &&
+              offsetof(ConsoleVariable, value) == 12);
+#endif
+

@@ -1,0 +1,131 @@
+// Per-game and per-frame entry points. Most of them only forward to the HUD,
+// prediction, input, view and render code; an entry point whose code is not in
+// the module yet returns what the engine needs to go on and changes nothing.
+#include <cstring>
+
+#include "module_exports.h"
+#include "player_hud_info.h"
+
+CLIENT_EXPORT void HUD_Init() {}
+
+CLIENT_EXPORT int HUD_VidInit() { return 1; }
+
+CLIENT_EXPORT int HUD_Redraw(float time, int intermission) { return 1; }
+
+CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) { return 1; }
+
+CLIENT_EXPORT void HUD_Reset() {}
+
+CLIENT_EXPORT void HUD_Shutdown() {}
+
+CLIENT_EXPORT void HUD_Frame(double time) {}
+
+CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {}
+
+CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {}
+
+namespace {
+
+struct HullBounds {
+  float mins[3];
+  float maxs[3];
+};
+
+// Standing, ducked and point hulls.
+constexpr HullBounds kHulls[] = {
+    {{-16.0f, -16.0f, -36.0f}, {16.0f, 16.0f, 36.0f}},
+    {{-16.0f, -16.0f, -18.0f}, {16.0f, 16.0f, 18.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+};
+
+}  // namespace
+
+// Returns 0 and leaves both vectors untouched for an unknown hull.
+CLIENT_EXPORT int HUD_GetHullBounds(int hull, float* mins, float* maxs) {
+  if (hull < 0 || hull >= static_cast<int>(sizeof(kHulls) / sizeof(kHulls[0])) || mins == nullptr ||
+      maxs == nullptr)
+    return 0;
+  std::memcpy(mins, kHulls[hull].mins, sizeof(kHulls[hull].mins));
+  std::memcpy(maxs, kHulls[hull].maxs, sizeof(kHulls[hull].maxs));
+  return 1;
+}
+
+// No out-of-band packet is answered.
+CLIENT_EXPORT int HUD_ConnectionlessPacket(const void* from, const char* args, char* response,
+                                           int* responseSize) {
+  if (responseSize != nullptr) *responseSize = 0;
+  return 0;
+}
+
+CLIENT_EXPORT void HUD_ChatInputPosition() {}
+
+CLIENT_EXPORT int HUD_GetPlayerTeam(int playerIndex) {
+  if (playerIndex < 1 || playerIndex > kMaxPlayers) return 0;
+  return g_PlayerHudInfo[playerIndex].team;
+}
+
+CLIENT_EXPORT void HUD_PlayerMove(PlayerMove* pm, int server) {}
+
+CLIENT_EXPORT void HUD_PlayerMoveInit(PlayerMove* pm) {}
+
+// Concrete, the material of a texture that no material list names.
+CLIENT_EXPORT char HUD_PlayerMoveTexture(const char* name) { return 'C'; }
+
+CLIENT_EXPORT void HUD_PostRunCmd(LocalState* from, LocalState* to, UserCommand* cmd, int runFuncs,
+                                  double time, unsigned randomSeed) {}
+
+CLIENT_EXPORT void HUD_TxferLocalOverrides(EntityState* state, const ClientData* client) {}
+
+CLIENT_EXPORT void HUD_ProcessPlayerState(EntityState* dst, const EntityState* src) {}
+
+CLIENT_EXPORT void HUD_TxferPredictionData(EntityState* ps, const EntityState* pps, ClientData* pcd,
+                                           const ClientData* ppcd, WeaponData* wd,
+                                           const WeaponData* pwd) {}
+
+CLIENT_EXPORT void IN_ActivateMouse() {}
+
+CLIENT_EXPORT void IN_DeactivateMouse() {}
+
+CLIENT_EXPORT void IN_MouseEvent(int buttons) {}
+
+CLIENT_EXPORT void IN_ClearStates() {}
+
+CLIENT_EXPORT void IN_Accumulate() {}
+
+CLIENT_EXPORT void IN_ClientLookEvent(float yaw, float pitch) {}
+
+CLIENT_EXPORT void IN_ClientMoveEvent(float forward, float side) {}
+
+CLIENT_EXPORT void CL_CreateMove(float frameTime, UserCommand* cmd, int active) {}
+
+CLIENT_EXPORT int CL_IsThirdPerson() { return 0; }
+
+CLIENT_EXPORT void CL_CameraOffset(float* offset) {}
+
+CLIENT_EXPORT KeyButton* KB_Find(const char* name) { return nullptr; }
+
+CLIENT_EXPORT void CAM_Think() {}
+
+// 1: the engine handles the key itself.
+CLIENT_EXPORT int HUD_Key_Event(int down, int key, const char* binding) { return 1; }
+
+CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {}
+
+// 1: the engine draws the entity.
+CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelName) { return 1; }
+
+CLIENT_EXPORT void HUD_CreateEntities() {}
+
+CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
+
+CLIENT_EXPORT void HUD_DrawTransparentTriangles() {}
+
+CLIENT_EXPORT void HUD_StudioEvent(const StudioEvent* event, const ClientEntity* ent) {}
+
+CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double gravity,
+                                     TempEntity** freeList, TempEntity** activeList,
+                                     int (*addVisibleEntity)(ClientEntity* ent),
+                                     void (*playSound)(TempEntity* ent, float damp)) {}
+
+// The module has no user entities.
+CLIENT_EXPORT ClientEntity* HUD_GetUserEntity(int index) { return nullptr; }

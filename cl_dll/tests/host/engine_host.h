@@ -1,0 +1,215 @@
+// Engine stand-in for client tests: loads the built client module by file name
+// and drives it only through its exports and the table its F fills, as the
+// engine does. Its tables are raw slot arrays built from host_slots.h; a slot
+// that no default and no test filled is a trap that fails the test with the
+// table's name and slot number.
+//
+// Usage (one EngineHost at a time; it unloads the module when destroyed, so
+// every test case starts from freshly constructed module globals):
+//
+//   EngineHost host;
+//   ASSERT_TRUE(host.Load());
+//   host.SetCvar("host_ver", "4190");
+//   host.Bind();                                     // F, Initialize, render, mobile
+//   host.Engine().Set(host_slot::GetMaxClients, +[]() { return 16; });
+//   host.Client<void (*)()>(host_slot::HUD_Init)();
+//   EXPECT_EQ(host.SendMessage("ResetHUD", {}), 1);
+//   host.RunCommand("gunsmoke");
+//   EXPECT_EQ(host.Console(HostChannel::kConsole), "...");
+//   EXPECT_EQ(host.Calls("FillRectangle").size(), 2u);
+//
+// Defaults: settings store, commands, user messages, events, console channels,
+// in-memory files, ParseToken, screen info, sprites and textures by name, and
+// recording of every draw, sound, command, texture and touch-button call.
+// Everything else is a trap until a test sets it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host_slots.h"
+
+struct HostModule;
+
+// One recorded argument: integers, floats (kept exactly as doubles) or texts.
+using HostArg = std::variant<long long, double, std::string>;
+
+struct HostCall {
+  std::string name;  // the slot's name, e.g. "FillRectangle", "TouchAddDefaultButton"
+  std::vector<HostArg> args;
+};
+
+enum class HostChannel {
+  kConsole,     // ConsolePrint, ConsolePrintf
+  kDiagnostic,  // DiagnosticPrintf
+  kOverlay,     // LinePrintf, as "<line>: text"
+  kCenter,      // CenterPrint
+  kError,       // RenderApi::ReportError
+  kWarning,     // MobileApi::ShowWarning
+};
+
+// The engine's setting record as the engine lays it out.
+struct HostCvarRecord {
+  const char* name;
+  const char* string;
+  int flags;
+  float value;
+  HostCvarRecord* next;
+};
+
+// A table of pointer-size slots.
+class SlotTable {
+ public:
+  SlotTable(int id, const char* name, int slots);
+  SlotTable(const SlotTable&) = delete;
+  SlotTable& operator=(const SlotTable&) = delete;
+
+  template <class R, class... A>
+  void Set(int slot, R (*fn)(A...)) {
+    SetRaw(slot, reinterpret_cast<void*>(fn));
+  }
+  template <class R, class... A>
+  void Set(int slot, R (*fn)(A..., ...)) {
+    SetRaw(slot, reinterpret_cast<void*>(fn));
+  }
+  void SetRaw(int slot, void* value);
+  void SetWord(int slot, std::intptr_t value) { SetRaw(slot, reinterpret_cast<void*>(value)); }
+  void Trap(int slot);  // back to a trap
+  void* Get(int slot) const;
+  bool IsTrap(int slot) const;
+  void** Data() { return slots_.data(); }
+  int Size() const { return static_cast<int>(slots_.size()); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  int id_;
+  std::string name_;
+  std::vector<void*> slots_;
+};
+
+class EngineHost {
+ public:
+  EngineHost();
+  ~EngineHost();
+  EngineHost(const EngineHost&) = delete;
+  EngineHost& operator=(const EngineHost&) = delete;
+
+  // The host under test; the engine's callbacks reach it through this.
+  static EngineHost& Current();
+
+  // ---- the module ----
+  // Loads the built client module (or another file); fails the test and
+  // returns false when it cannot.
+  bool Load();
+  bool Load(const std::string& path);
+  void Unload();
+  void* Export(const char* name) const;  // null when not exported
+  template <class Fn>
+  Fn ExportAs(const char* name) const {
+    return reinterpret_cast<Fn>(Export(name));
+  }
+
+  // ---- binding, as the engine does it ----
+  // Prefills the client table with garbage and calls F.
+  void CallF();
+  void* ClientSlot(int slot) const { return client_[slot]; }
+  template <class Fn>
+  Fn Client(int slot) const {
+    return reinterpret_cast<Fn>(client_[slot]);
+  }
+  int Initialize(int version = 7);
+  int BindRender(int version = 37);
+  int BindMobile(int version = 2);
+  // Passes the studio table; *out receives the module's StudioInterface pointer.
+  int BindStudio(int version, void** out);
+  // F, Initialize, the render and the mobile interface, each expected to succeed.
+  void Bind();
+
+  // ---- tables ----
+  SlotTable& Engine() { return engine_; }
+  SlotTable& Triangle() { return triangle_; }
+  SlotTable& Effects() { return effects_; }
+  SlotTable& Event() { return event_; }
+  SlotTable& Demo() { return demo_; }
+  SlotTable& Render() { return render_; }
+  SlotTable& Mobile() { return mobile_; }
+  SlotTable& Studio() { return studio_; }
+  int TrapCount() const { return trapCount_; }
+
+  // ---- settings ----
+  // Creates or changes a setting as the engine's own would (no registration call recorded).
+  HostCvarRecord* SetCvar(const std::string& name, const std::string& value, int flags = 0);
+  HostCvarRecord* FindCvar(const std::string& name) const;  // null when absent
+  void RemoveCvar(const std::string& name);
+
+  // ---- commands ----
+  // Runs one command line (no ';' splitting); false when no command has its name.
+  bool RunCommand(const std::string& line);
+  bool HasCommand(const std::string& name) const;
+
+  // ---- user messages and events ----
+  // Sends the bytes as an exact-size heap copy; -1 when no handler is hooked.
+  int SendMessage(const std::string& name, const std::vector<std::uint8_t>& bytes);
+  bool HasMessage(const std::string& name) const;
+  bool PlayEvent(const std::string& name, void* args);  // false when not hooked
+
+  // ---- console ----
+  std::string Console(HostChannel channel) const;
+  void ClearConsole();
+
+  // ---- files ----
+  void AddFile(const std::string& path, const std::string& content);
+  int LoadedFileCount() const { return static_cast<int>(loaded_.size()); }
+
+  // ---- engine state the module queries ----
+  int maxClients = 32;
+  float clientTime = 0.0f;
+  std::string gameDirectory = "tzone";
+  std::string levelName;
+  int mouseX = 0, mouseY = 0;
+  int screenWidth = 640, screenHeight = 480, charHeight = 16, charWidth = 8;
+  int recording = 0, playingBack = 0;
+  void SetSpriteSize(const std::string& path, int width, int height);
+
+  // ---- recording ----
+  const std::vector<HostCall>& Calls() const { return calls_; }
+  std::vector<HostCall> Calls(const std::string& name) const;
+  void ClearCalls() { calls_.clear(); }
+  const std::vector<std::vector<std::uint8_t>>& DemoRecords() const { return demoRecords_; }
+  void Record(const std::string& name, std::vector<HostArg> args);
+
+  // Callback plumbing for host.cpp; not for tests.
+  struct Impl;
+  Impl& impl() { return *impl_; }
+  void CountTrap() { ++trapCount_; }
+  const SlotTable* TableById(int id) const;
+
+ private:
+  void InstallDefaults();
+
+  HostModule* module_ = nullptr;
+  std::string modulePath_;
+  SlotTable engine_, triangle_, effects_, event_, demo_, render_, mobile_, studio_;
+  void* client_[host_slot::kClientSlots] = {};
+  int trapCount_ = 0;
+  std::vector<HostCall> calls_;
+  std::vector<std::vector<std::uint8_t>> demoRecords_;
+  std::map<void*, std::unique_ptr<char[]>> loaded_;
+  std::unique_ptr<Impl> impl_;
+  friend struct HostServices;
+};
+
+// The engine's tokenizer: skips white space and // comments, returns a quoted
+// string without its quotes, { and } as tokens of their own, and cuts a token
+// at 4095 characters (the rest of it is skipped). token must hold 4096 bytes.
+// Returns the text after the token, or null with token "" at the end.
+char* Host_ParseToken(char* data, char* token);
+
+// Equality of two recorded arguments with a float given as float.
+inline HostArg HostFloat(float f) { return static_cast<double>(f); }
+inline HostArg HostInt(long long i) { return i; }
+inline HostArg HostText(const std::string& s) { return s; }

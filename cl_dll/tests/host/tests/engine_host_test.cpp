@@ -1,0 +1,242 @@
+// The engine stand-in's own services, called through its raw tables as the
+// module would call them.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine_host.h"
+
+namespace hs = host_slot;
+
+namespace {
+
+template <class Fn>
+Fn Slot(SlotTable& table, int slot) {
+  return reinterpret_cast<Fn>(table.Get(slot));
+}
+
+std::vector<std::string> Tokens(const std::string& text) {
+  std::string buffer = text;
+  std::vector<std::string> out;
+  char token[4096];
+  for (char* p = Host_ParseToken(buffer.data(), token); p != nullptr;
+       p = Host_ParseToken(p, token))
+    out.push_back(token);
+  return out;
+}
+
+TEST(HostParseToken, FollowsTheEngineRules) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  };
+  const Case kCases[] = {
+      {"", {}},
+      {"  \t\r\n ", {}},
+      {"one two\tthree\nfour", {"one", "two", "three", "four"}},
+      {"// only a comment", {}},
+      {"a // comment\nb", {"a", "b"}},
+      {"\"quoted text\" next", {"quoted text", "next"}},
+      {"\"\"", {""}},
+      {"\"open quote runs to the end", {"open quote runs to the end"}},
+      {"{key}", {"{", "key", "}"}},
+      {"\"lang\" { \"Tokens\" { \"k\" \"v\" } }",
+       {"lang", "{", "Tokens", "{", "k", "v", "}", "}"}},
+      {"x\xC3\xA9y", {"x\xC3\xA9y"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+}
+
+TEST(HostParseToken, CutsLongTokensAt4095Characters) {
+  const std::string word(5000, 'w');
+  const std::vector<std::string> tokens = Tokens(word + " tail");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0], std::string(4095, 'w'));
+  EXPECT_EQ(tokens[1], "tail");
+  const std::vector<std::string> quoted = Tokens("\"" + word + "\" tail");
+  ASSERT_EQ(quoted.size(), 2u);
+  EXPECT_EQ(quoted[0].size(), 4095u);
+}
+
+TEST(HostParseToken, EndGivesNullAndEmptyToken) {
+  char token[4096] = "stale";
+  EXPECT_EQ(Host_ParseToken(nullptr, token), nullptr);
+  EXPECT_STREQ(token, "");
+}
+
+TEST(HostSettings, RegisteringAnExistingNameReturnsItsRecord) {
+  EngineHost host;
+  using Register = HostCvarRecord* (*)(const char*, const char*, int);
+  auto reg = Slot<Register>(host.Engine(), hs::RegisterVariable);
+  HostCvarRecord* first = reg("cl_test", "5", 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "cl_test");
+  EXPECT_STREQ(first->string, "5");
+  EXPECT_EQ(first->value, 5.0f);
+  EXPECT_EQ(first->flags, 1);
+  EXPECT_EQ(reg("CL_TEST", "9", 3), first);
+  EXPECT_STREQ(first->string, "5");
+  EXPECT_EQ(host.Calls("RegisterVariable").size(), 2u);
+}
+
+TEST(HostSettings, TextAndValueStayInStep) {
+  EngineHost host;
+  HostCvarRecord* r = host.SetCvar("zoom", "1.2");
+  auto setValue = Slot<void (*)(const char*, float)>(host.Engine(), hs::SetCvarValue);
+  auto setString = Slot<void (*)(const char*, const char*)>(host.Engine(), hs::SetCvarString);
+  auto getString = Slot<const char* (*)(const char*)>(host.Engine(), hs::GetCvarString);
+  auto getFloat = Slot<float (*)(const char*)>(host.Engine(), hs::GetCvarFloat);
+  EXPECT_EQ(getFloat("zoom"), 1.2f);
+  setValue("zoom", 3.0f);
+  EXPECT_STREQ(r->string, "3");
+  EXPECT_STREQ(getString("zoom"), "3");
+  setValue("zoom", 0.5f);
+  EXPECT_EQ(std::strtof(r->string, nullptr), 0.5f);
+  setString("zoom", "abc");
+  EXPECT_EQ(r->value, 0.0f);
+  setString("zoom", "42 rest");
+  EXPECT_EQ(getFloat("zoom"), 42.0f);
+  EXPECT_STREQ(getString("missing"), "");
+  EXPECT_EQ(Slot<HostCvarRecord* (*)(const char*)>(host.Engine(), hs::GetCvarPointer)("missing"),
+            nullptr);
+}
+
+int g_ArgCount;
+std::string g_Args;
+
+TEST(HostCommands, RunSetsTheArgumentsDuringTheCall) {
+  EngineHost host;
+  auto add = Slot<void (*)(const char*, void (*)())>(host.Engine(), hs::AddCommand);
+  add("say", +[] {
+    EngineHost& h = EngineHost::Current();
+    g_ArgCount = Slot<int (*)()>(h.Engine(), hs::GetArgCount)();
+    auto arg = Slot<const char* (*)(int)>(h.Engine(), hs::GetArgument);
+    g_Args.clear();
+    for (int i = 0; i <= g_ArgCount; ++i) g_Args += std::string("[") + arg(i) + "]";
+  });
+  EXPECT_TRUE(host.RunCommand("say hello \"two words\""));
+  EXPECT_EQ(g_ArgCount, 3);
+  EXPECT_EQ(g_Args, "[say][hello][two words][]");
+  EXPECT_FALSE(host.RunCommand("unknown 1"));
+  Slot<void (*)(const char*)>(host.Engine(), hs::ClientCommand)("say a; say b c");
+  EXPECT_EQ(g_Args, "[say][b][c][]");
+  ASSERT_EQ(host.Calls("ClientCommand").size(), 1u);
+  EXPECT_EQ(host.Calls("ClientCommand")[0].args[0], HostArg(std::string("say a; say b c")));
+}
+
+int g_MessageSize;
+std::string g_MessageBytes;
+
+TEST(HostMessages, HandlerGetsAnExactCopy) {
+  EngineHost host;
+  using Handler = int (*)(const char*, int, void*);
+  auto hook = Slot<void (*)(const char*, Handler)>(host.Engine(), hs::HookUserMessage);
+  hook("Money", +[](const char* name, int size, void* data) {
+    g_MessageSize = size;
+    g_MessageBytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    return std::string(name) == "Money" ? 1 : 0;
+  });
+  EXPECT_EQ(host.SendMessage("Money", {1, 2, 3}), 1);
+  EXPECT_EQ(g_MessageSize, 3);
+  EXPECT_EQ(g_MessageBytes, std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(host.SendMessage("Money", {}), 1);
+  EXPECT_EQ(g_MessageSize, 0);
+  EXPECT_EQ(host.SendMessage("Unhooked", {1}), -1);
+}
+
+TEST(HostFiles, LoadGivesATerminatedCopyAndFreeReleasesIt) {
+  EngineHost host;
+  host.AddFile("resource/Tacops_English.txt", "abc");
+  auto load = Slot<char* (*)(const char*, int, int*)>(host.Engine(), hs::LoadFile);
+  auto freeFile = Slot<void (*)(void*)>(host.Engine(), hs::FreeFile);
+  int length = -1;
+  char* data = load("RESOURCE\\tacops_english.txt", 5, &length);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, 3);
+  EXPECT_STREQ(data, "abc");
+  EXPECT_EQ(host.LoadedFileCount(), 1);
+  freeFile(data);
+  EXPECT_EQ(host.LoadedFileCount(), 0);
+  EXPECT_EQ(load("missing.txt", 5, &length), nullptr);
+  EXPECT_EQ(length, 0);
+  char other[4];
+  EXPECT_NONFATAL_FAILURE(freeFile(other), "LoadFile did not hand out");
+}
+
+TEST(HostConsole, KeepsEachChannelApart) {
+  EngineHost host;
+  Slot<void (*)(const char*, ...)>(host.Engine(), hs::ConsolePrintf)("%s=%d\n", "a", 1);
+  Slot<void (*)(const char*)>(host.Engine(), hs::ConsolePrint)("raw %d");
+  Slot<void (*)(const char*, ...)>(host.Engine(), hs::DiagnosticPrintf)("diag %i", 7);
+  Slot<void (*)(int, const char*, ...)>(host.Engine(), hs::LinePrintf)(15, "p %d", 3);
+  Slot<void (*)(const char*)>(host.Render(), hs::ReportError)("bad");
+  EXPECT_EQ(host.Console(HostChannel::kConsole), "a=1\nraw %d");
+  EXPECT_EQ(host.Console(HostChannel::kDiagnostic), "diag 7");
+  EXPECT_EQ(host.Console(HostChannel::kOverlay), "15: p 3");
+  EXPECT_EQ(host.Console(HostChannel::kError), "bad");
+  EXPECT_EQ(host.Console(HostChannel::kWarning), "");
+}
+
+TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
+  EngineHost host;
+  struct Case {
+    SlotTable* table;
+    int slot;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {&host.Engine(), 1, "EngineApi slot 1 was called"},
+      {&host.Engine(), hs::GetLocalPlayer, "EngineApi slot 51 was called"},
+      {&host.Effects(), hs::MuzzleFlash, "EffectsApi slot 19 was called"},
+      {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
+      {&host.Mobile(), hs::GetNativeObject, "MobileApi slot 11 was called"},
+      {&host.Studio(), 45, "StudioApi slot 45 was called"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_TRUE(c.table->IsTrap(c.slot));
+    auto fn = Slot<std::intptr_t (*)()>(*c.table, c.slot);
+    EXPECT_NONFATAL_FAILURE(fn(), c.message);
+  }
+  EXPECT_EQ(host.TrapCount(), 6);
+  EXPECT_FALSE(host.Engine().IsTrap(hs::ConsolePrint));
+  host.Engine().Trap(hs::ConsolePrint);
+  EXPECT_TRUE(host.Engine().IsTrap(hs::ConsolePrint));
+}
+
+TEST(HostTables, SubTablesSitInTheirEngineSlots) {
+  EngineHost host;
+  EXPECT_EQ(host.Engine().Get(hs::TriangleApi), host.Triangle().Data());
+  EXPECT_EQ(host.Engine().Get(hs::EffectsApi), host.Effects().Data());
+  EXPECT_EQ(host.Engine().Get(hs::EventApi), host.Event().Data());
+  EXPECT_EQ(host.Engine().Get(hs::DemoApi), host.Demo().Data());
+}
+
+TEST(HostSprites, ListFileBecomesEngineRecords) {
+  EngineHost host;
+  host.AddFile("sprites/hud.txt",
+               "2\nnumber_0 640 640hud7 0 0 20 24\nd_knife 320 320hud1 8 16 32 10\n");
+  int count = 0;
+  auto list = Slot<unsigned char* (*)(const char*, int*)>(host.Engine(), hs::GetSpriteList);
+  unsigned char* entries = list("sprites/hud.txt", &count);
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(reinterpret_cast<char*>(entries + 152), "d_knife");
+  EXPECT_STREQ(reinterpret_cast<char*>(entries + 152 + 64), "320hud1");
+  int ints[5];
+  std::memcpy(ints, entries + 152 + 132, sizeof(ints));
+  EXPECT_EQ(ints[0], 320);
+  EXPECT_EQ(ints[1], 8);   // left
+  EXPECT_EQ(ints[2], 40);  // right
+  EXPECT_EQ(ints[3], 16);  // top
+  EXPECT_EQ(ints[4], 26);  // bottom
+  auto load = Slot<int (*)(const char*)>(host.Engine(), hs::LoadSprite);
+  host.SetSpriteSize("sprites/640hud7.spr", 20, 24);
+  const int handle = load("sprites/640hud7.spr");
+  EXPECT_EQ(load("sprites/640hud7.spr"), handle);
+  EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteWidth)(handle, 0), 20);
+  EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteHeight)(handle, 0), 24);
+}
+
+}  // namespace
