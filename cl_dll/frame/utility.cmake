@@ -1,1 +1,18 @@
-# Sources and tests of this concern land here.
+# Containers, hash dictionary, Unicode, localisation, strings and vector math.
+target_sources(client_objs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/utl_storage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utl_hash_dict.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/str_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dyn_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vec_math.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unicode.cpp)
+
+# One program for the pure classes: under Wine each program start is costly.
+tc_add_gtest(utility_test
+  ${CMAKE_CURRENT_LIST_DIR}/tests/utl_storage_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/utl_hash_dict_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/str_util_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/dyn_string_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/vec_math_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/unicode_test.cpp
+  LIBS client_objs)

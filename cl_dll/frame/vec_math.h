@@ -1,0 +1,38 @@
+// Vector and angle math shared by movement, view, camera, renderer and events.
+// The float/double staging of every formula is fixed: movement prediction has
+// to agree with the server bit for bit, so keep expressions in their order.
+#pragma once
+
+struct Vec3
+{
+	float x, y, z;
+};
+
+// Three rows of four floats; column 3 is the translation.
+using Matrix3x4 = float[3][4];
+
+Vec3* Math_Add(const Vec3* a, const Vec3* b, Vec3* out);
+Vec3* Math_Subtract(const Vec3* a, const Vec3* b, Vec3* out);
+void Math_Scale(const Vec3* v, float s, Vec3* out);
+void Math_MulAdd(const Vec3* a, float s, const Vec3* b, Vec3* out);
+void Math_Copy(const Vec3* src, Vec3* dst);
+Vec3* Math_Negate(Vec3* v);
+float Math_Dot(const Vec3* a, const Vec3* b);
+void Math_Cross(const Vec3* a, const Vec3* b, Vec3* out);
+float Math_Length(const Vec3* v);
+float Math_Distance(const Vec3* a, const Vec3* b);
+float Math_Normalize(Vec3* v);
+int Math_VecEqual(const Vec3* a, const Vec3* b);
+float Math_AngleBetween(const Vec3* a, const Vec3* b);
+float Math_InvSqrt(float x);
+int Math_FloorLog2(int n);
+float Math_QuantizeAngle(float degrees);
+Vec3* Math_NormalizeAngles(Vec3* angles);
+Vec3* Math_LerpAngles(Vec3* a, Vec3* b, Vec3* out, float f);
+void Math_AnglesToVectors(const Vec3* angles, Vec3* forward, Vec3* right, Vec3* up);
+void Math_AnglesToVectorsTransposed(const Vec3* angles, Vec3* r0, Vec3* r1, Vec3* r2);
+void Math_AnglesToMatrix(const Vec3* angles, Matrix3x4 out);
+float (*Math_AnglesToInverseMatrix(const Vec3* angles, Matrix3x4 out))[4];
+void Math_TransformPoint(const Vec3* point, const Matrix3x4 matrix, Vec3* out);
+void Math_VectorToAngles(const Vec3* direction, Vec3* angles);
+void Math_PerpendicularVectors(const Vec3* direction, Vec3* right, Vec3* up);
