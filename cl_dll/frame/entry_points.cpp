@@ -3,20 +3,29 @@
 // the module yet returns what the engine needs to go on and changes nothing.
 #include <cstring>
 
+#include "hud_manager.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
-CLIENT_EXPORT void HUD_Init() {}
+CLIENT_EXPORT void HUD_Init() { g_Hud.Init(); }
 
-CLIENT_EXPORT int HUD_VidInit() { return 1; }
+CLIENT_EXPORT int HUD_VidInit() {
+  g_Hud.VidInit();
+  return 1;
+}
 
-CLIENT_EXPORT int HUD_Redraw(float time, int intermission) { return 1; }
+CLIENT_EXPORT int HUD_Redraw(float time, int intermission) {
+  g_Hud.Redraw(time, intermission);
+  return 1;
+}
 
-CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) { return 1; }
+CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) {
+  return g_Hud.UpdateClientData(data, time);
+}
 
-CLIENT_EXPORT void HUD_Reset() {}
+CLIENT_EXPORT void HUD_Reset() { g_Hud.ResetElements(); }
 
-CLIENT_EXPORT void HUD_Shutdown() {}
+CLIENT_EXPORT void HUD_Shutdown() { g_Hud.Shutdown(); }
 
 CLIENT_EXPORT void HUD_Frame(double time) {}
 
