@@ -2,8 +2,7 @@
 # the module's start-up; its tests drive the built module through the host.
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/module_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../hud/player_hud_info.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp)
 if(NOT WIN32)
   # Unique symbols would pin the module in memory after dlclose, and the test
   # host reloads it for every case.

@@ -20,7 +20,6 @@ struct KeyButton;
 struct LocalState;
 struct Model;
 struct PhysEntity;
-struct PlayerInfo;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
@@ -76,6 +75,15 @@ struct ConsoleVariable {
   const char* string;
   int flags;
   float value;
+};
+
+// One player slot as EngineApi::GetPlayerInfo fills it; the other bytes are
+// the engine's and never read.
+struct PlayerInfo {
+  const char* name;  // null when the slot is empty
+  std::int16_t ping;
+  std::uint8_t thisPlayer;  // non-zero for the local player's slot
+  unsigned char unread[29 - sizeof(void*)];
 };
 
 // Client demo record: written by Demo_WriteBuffer, read by Demo_ReadBuffer.
@@ -701,6 +709,8 @@ static_assert(sizeof(SpriteRect) == 16 && offsetof(SpriteRect, right) == 4 &&
               offsetof(SpriteRect, top) == 8 && offsetof(SpriteRect, bottom) == 12);
 static_assert(sizeof(SpriteListEntry) == 152 && offsetof(SpriteListEntry, sprite) == 64 &&
               offsetof(SpriteListEntry, resolution) == 132 && offsetof(SpriteListEntry, rect) == 136);
+static_assert(sizeof(PlayerInfo) == 32 && offsetof(PlayerInfo, ping) == sizeof(void*) &&
+              offsetof(PlayerInfo, thisPlayer) == sizeof(void*) + 2);
 static_assert(sizeof(DemoFovRecord) == 8 && offsetof(DemoFovRecord, fov) == 4);
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -710,6 +720,7 @@ static_assert(sizeof(MobileApi) == 48);
 static_assert(sizeof(StudioApi) == 184);
 static_assert(sizeof(ClientFunctions) == 172);
 static_assert(sizeof(StudioInterface) == 12);
+static_assert(offsetof(PlayerInfo, ping) == 4 && offsetof(PlayerInfo, thisPlayer) == 6);
 static_assert(offsetof(ConsoleVariable, string) == 4 && offsetof(ConsoleVariable, flags) == 8 &&
               offsetof(ConsoleVariable, value) == 12);
 #endif

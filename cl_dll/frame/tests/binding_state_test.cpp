@@ -9,6 +9,7 @@
 
 #include "engine_api.h"
 #include "engine_host.h"
+#include "hud_manager.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
@@ -169,7 +170,7 @@ TEST_F(BindingStateTest, PlayerTeamComesFromThePlayerRecord) {
 
 TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
   ASSERT_EQ(Initialize(EngineTable(), 7), 1);
-  HUD_Redraw(12.5f, 0);
+  g_Hud.m_Time = 12.5f;
   struct Case {
     int maxClients;
     int index;
