@@ -490,6 +490,7 @@ extern int g_HostVersion;       // engine build number from host_ver; 0 when unk
 // ---- layout ----------------------------------------------------------------
 // Slot n of every table sits at n pointers; pointer-free records are the same
 // on every build. The literal byte sizes hold where the engine's layout is real.
+// Tables added later pin their slots with ENGINE_SLOT as well.
 
 #define ENGINE_SLOT(T, m, n) \
   static_assert(offsetof(T, m) == (n) * sizeof(void*), #T "::" #m " must be slot " #n)
