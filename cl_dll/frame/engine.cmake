@@ -2,8 +2,7 @@
 # the module's start-up; its tests drive the built module through the host.
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/module_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../hud/player_hud_info.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp)
 if(NOT WIN32)
   # Unique symbols would pin the module in memory after dlclose, and the test
   # host reloads it for every case.
@@ -20,6 +19,9 @@ endif()
 tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)
 tc_add_gtest(binding_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_state_test.cpp
              LIBS client_objs engine_host)
+tc_add_gtest(menu_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/menu_exports_test.cpp
+             LIBS engine_host)
+target_include_directories(menu_exports_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 tc_add_gtest(init_order_test ${CMAKE_CURRENT_LIST_DIR}/tests/init_order_test.cpp
              ${CMAKE_CURRENT_LIST_DIR}/tests/init_order_probe.cpp)
 target_include_directories(init_order_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -20,7 +20,6 @@ struct KeyButton;
 struct LocalState;
 struct Model;
 struct PhysEntity;
-struct PlayerInfo;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
@@ -76,6 +75,15 @@ struct ConsoleVariable {
   const char* string;
   int flags;
   float value;
+};
+
+// One player slot as EngineApi::GetPlayerInfo fills it; the other bytes are
+// the engine's and never read.
+struct PlayerInfo {
+  const char* name;  // null when the slot is empty
+  std::int16_t ping;
+  std::uint8_t thisPlayer;  // non-zero for the local player's slot
+  unsigned char unread[29 - sizeof(void*)];
 };
 
 // Client demo record: written by Demo_WriteBuffer, read by Demo_ReadBuffer.
@@ -432,6 +440,44 @@ struct ClientFunctions {
   void* terminator;  // always null
 };
 
+// ---- the menu library's exports object ------------------------------------
+
+// The lookup a module offers other modules by interface name; returnCode (may be
+// null) receives 0 when the name is known and 1 when it is not.
+using CreateInterfaceFn = void* (*)(const char* name, int* returnCode);
+
+// The menu library's "GameMenuExports001" object as the module calls it: by
+// virtual slot, in the library's layout. Slot 0 is the library's one-slot
+// destructor (a C++ virtual destructor would take two), never called from here;
+// the Unused slots keep the numbers of the others. The object is built by
+// another module and carries no type information for the sanitizer build, so
+// code that calls it needs __attribute__((no_sanitize("vptr"))).
+class IGameMenuExports {
+ public:
+  virtual void DestructorSlot() = 0;                    // 0
+  virtual bool Initialize(CreateInterfaceFn client) = 0;  // 1: true on success
+  virtual void Unused2() = 0;
+  virtual bool IsActive() = 0;  // 3: true while a menu screen is up
+  virtual void Unused4() = 0;
+  virtual void KeyEvent(int key, int down) = 0;  // 5
+  virtual void SetCursorPos(int x, int y) = 0;   // 6
+  virtual void Unused7() = 0;
+  virtual void Unused8() = 0;
+  virtual void Unused9() = 0;
+  virtual void Unused10() = 0;
+  virtual void Unused11() = 0;
+  virtual void Unused12() = 0;
+  virtual void Unused13() = 0;
+  virtual void Unused14() = 0;
+  virtual void Unused15() = 0;
+  virtual void Unused16() = 0;
+  virtual void ShowGameMenu(int type, int flags, int extra) = 0;  // 17
+  virtual void CloseBuyMenu() = 0;                                // 18
+
+ protected:
+  ~IGameMenuExports() = default;  // owned and destroyed by the menu library
+};
+
 // ---- the module's copies ---------------------------------------------------
 
 extern EngineApi g_Engine;
@@ -444,6 +490,7 @@ extern int g_HostVersion;       // engine build number from host_ver; 0 when unk
 // ---- layout ----------------------------------------------------------------
 // Slot n of every table sits at n pointers; pointer-free records are the same
 // on every build. The literal byte sizes hold where the engine's layout is real.
+// Tables added later pin their slots with ENGINE_SLOT as well.
 
 #define ENGINE_SLOT(T, m, n) \
   static_assert(offsetof(T, m) == (n) * sizeof(void*), #T "::" #m " must be slot " #n)
@@ -701,6 +748,8 @@ static_assert(sizeof(SpriteRect) == 16 && offsetof(SpriteRect, right) == 4 &&
               offsetof(SpriteRect, top) == 8 && offsetof(SpriteRect, bottom) == 12);
 static_assert(sizeof(SpriteListEntry) == 152 && offsetof(SpriteListEntry, sprite) == 64 &&
               offsetof(SpriteListEntry, resolution) == 132 && offsetof(SpriteListEntry, rect) == 136);
+static_assert(sizeof(PlayerInfo) == 32 && offsetof(PlayerInfo, ping) == sizeof(void*) &&
+              offsetof(PlayerInfo, thisPlayer) == sizeof(void*) + 2);
 static_assert(sizeof(DemoFovRecord) == 8 && offsetof(DemoFovRecord, fov) == 4);
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -710,6 +759,7 @@ static_assert(sizeof(MobileApi) == 48);
 static_assert(sizeof(StudioApi) == 184);
 static_assert(sizeof(ClientFunctions) == 172);
 static_assert(sizeof(StudioInterface) == 12);
+static_assert(offsetof(PlayerInfo, ping) == 4 && offsetof(PlayerInfo, thisPlayer) == 6);
 static_assert(offsetof(ConsoleVariable, string) == 4 && offsetof(ConsoleVariable, flags) == 8 &&
               offsetof(ConsoleVariable, value) == 12);
 #endif

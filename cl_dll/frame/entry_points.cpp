@@ -3,30 +3,33 @@
 // the module yet returns what the engine needs to go on and changes nothing.
 #include <cstring>
 
+#include "hud_manager.h"
+#include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
-namespace {
+CLIENT_EXPORT void HUD_Init() { g_Hud.Init(); }
 
-// The HUD time: the time of the last HUD_Redraw.
-float g_HudRedrawTime;
-
-}  // namespace
-
-CLIENT_EXPORT void HUD_Init() {}
-
-CLIENT_EXPORT int HUD_VidInit() { return 1; }
-
-CLIENT_EXPORT int HUD_Redraw(float time, int intermission) {
-  g_HudRedrawTime = time;
+CLIENT_EXPORT int HUD_VidInit() {
+  g_Hud.VidInit();
   return 1;
 }
 
-CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) { return 1; }
+CLIENT_EXPORT int HUD_Redraw(float time, int intermission) {
+  g_Hud.Redraw(time, intermission);
+  return 1;
+}
 
-CLIENT_EXPORT void HUD_Reset() {}
+CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) {
+  return g_Hud.UpdateClientData(data, time);
+}
 
-CLIENT_EXPORT void HUD_Shutdown() {}
+CLIENT_EXPORT void HUD_Reset() { g_Hud.ResetElements(); }
+
+CLIENT_EXPORT void HUD_Shutdown() {
+  g_Hud.Shutdown();
+  Localize_Shutdown();
+}
 
 CLIENT_EXPORT void HUD_Frame(double time) {}
 
@@ -36,7 +39,7 @@ CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {
   if (entityIndex >= 1 && entityIndex <= kMaxPlayers && entityIndex <= g_Engine.GetMaxClients()) {
     PlayerHudInfo& info = g_PlayerHudInfo[entityIndex];
     info.flashCount = talking ? 99999 : 0;
-    info.flashNextTime = talking ? g_HudRedrawTime : -1.0f;
+    info.flashNextTime = talking ? g_Hud.m_Time : -1.0f;
   }
 }
 

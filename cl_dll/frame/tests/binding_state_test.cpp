@@ -9,6 +9,8 @@
 
 #include "engine_api.h"
 #include "engine_host.h"
+#include "hud_manager.h"
+#include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
@@ -169,7 +171,7 @@ TEST_F(BindingStateTest, PlayerTeamComesFromThePlayerRecord) {
 
 TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
   ASSERT_EQ(Initialize(EngineTable(), 7), 1);
-  HUD_Redraw(12.5f, 0);
+  g_Hud.m_Time = 12.5f;
   struct Case {
     int maxClients;
     int index;
@@ -194,6 +196,14 @@ TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
           << c.index << " record " << i;
     }
   }
+}
+
+TEST_F(BindingStateTest, ShutdownEmptiesTheDictionary) {
+  ASSERT_EQ(Initialize(EngineTable(), 7), 1);
+  Localize_AddString("Cstrike_Hint", "Hint");
+  ASSERT_STREQ(Localize_Lookup("#Cstrike_Hint"), "Hint");
+  HUD_Shutdown();
+  EXPECT_STREQ(Localize_Lookup("#Cstrike_Hint"), "#Cstrike_Hint");
 }
 
 }  // namespace
