@@ -91,11 +91,12 @@ void CUtlDynString::AppendString(const char* text)
 
 void CUtlDynString::Append(const char* text, int n)
 {
-	if (!text || n <= 0 || !*text)
+	// An empty string is replaced even by nothing, which leaves it null.
+	if (!IsEmpty() && (!text || n <= 0 || !*text))
 		return;
 	// Never past the text's terminator, whatever n says.
 	int length = 0;
-	while (length < n && text[length])
+	while (text && length < n && text[length])
 		++length;
 	Assign(m_Text, Length(), text, length);
 }

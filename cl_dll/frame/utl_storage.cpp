@@ -131,12 +131,10 @@ void CUtlStorage::AdoptMemory(const void* memory, int count)
 
 bool CUtlStorage::MakeGrowable(int growSize)
 {
-	const int step = growSize < 0 ? 0 : growSize;
+	// Owned memory is already growable and keeps its grow size.
 	if (!IsExternal())
-	{
-		m_GrowSize = step;
 		return true;
-	}
+	const int step = growSize < 0 ? 0 : growSize;
 	unsigned char* copy = nullptr;
 	if (m_AllocatedCount > 0)
 	{

@@ -280,7 +280,9 @@ void Math_PerpendicularVectors(const Vec3* direction, Vec3* right, Vec3* up)
 	}
 	else
 	{
-		*right = {1.0f, 0.0f, 0.0f};
+		// Straight up or down: the limit of the branch above as d tilts towards +x,
+		// so that right stays perpendicular to up.
+		*right = {0.0f, -1.0f, 0.0f};
 		*up = {-d.z, 0.0f, 0.0f};
 	}
 }

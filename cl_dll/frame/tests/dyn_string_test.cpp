@@ -47,12 +47,14 @@ TEST(DynString, Appends)
 	const Case kCases[] = {
 		{nullptr, "abcdef", 3, "abc"}, {nullptr, "abc", 0, nullptr}, {"xy", "abc", 2, "xyab"},
 		{"xy", "", 2, "xy"},           {"xy", nullptr, 2, "xy"},     {"xy", "ab", 10, "xyab"},
-		{nullptr, "ab", 10, "ab"},
+		{nullptr, "ab", 10, "ab"},     {nullptr, nullptr, 2, nullptr}, {nullptr, "", 2, nullptr},
 	};
 	for (const Case& c : kCases)
 	{
-		CUtlDynString s;
-		s.Set(c.start);
+		// An empty start is an allocated empty text, which counts as empty too.
+		CUtlDynString s(c.start ? 0 : 8);
+		if (c.start)
+			s.Set(c.start);
 		s.Append(c.text, c.n);
 		if (c.expected)
 			EXPECT_STREQ(s.Data(), c.expected);

@@ -93,6 +93,13 @@ TEST(UtlStorage, ExternalMemoryIsNeverGrownOrFreed)
 	CUtlStorage empty(sizeof(int), memory, 0);
 	ASSERT_TRUE(empty.MakeGrowable(0));
 	EXPECT_EQ(empty.Data(), nullptr);
+
+	// Owned memory is left as it is, grow size included.
+	CUtlStorage owned(sizeof(int), 0, 4);
+	unsigned char* block = owned.Data();
+	ASSERT_TRUE(owned.MakeGrowable(10));
+	EXPECT_EQ(owned.Data(), block);
+	EXPECT_EQ(owned.GrowSize(), 0);
 }
 
 TEST(UtlStorage, ShrinkDetachSwap)

@@ -162,11 +162,28 @@ TEST(MathAngles, SpecialDirectionsAndNormalisation)
 	Vec3 angles = {540, -200, 10};
 	EXPECT_EQ(Math_NormalizeAngles(&angles), &angles);
 	ExpectVec(angles, 180, 160, 10);
-	Vec3 r, u;
-	const Vec3 down = {0, 0, -2};
-	Math_PerpendicularVectors(&down, &r, &u);
-	ExpectVec(r, 1, 0, 0);
-	ExpectVec(u, 2, 0, 0);
+	// Straight up or down: right and up stay perpendicular, as a slight tilt towards +x gives them.
+	struct Vertical
+	{
+		Vec3 d, right, up;
+	};
+	const Vertical kVertical[] = {
+		{{0, 0, -2}, {0, -1, 0}, {2, 0, 0}},
+		{{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}},
+	};
+	for (const Vertical& c : kVertical)
+	{
+		Vec3 r, u;
+		Math_PerpendicularVectors(&c.d, &r, &u);
+		ExpectVec(r, c.right.x, c.right.y, c.right.z);
+		ExpectVec(u, c.up.x, c.up.y, c.up.z);
+		EXPECT_EQ(Math_Dot(&r, &u), 0.0f);
+		const Vec3 tilted = {1e-3f, 0, c.d.z};
+		Vec3 tr, tu;
+		Math_PerpendicularVectors(&tilted, &tr, &tu);
+		EXPECT_NEAR(tr.y, r.y, 1e-6f);
+		EXPECT_NEAR(tu.x, c.d.z > 0 ? -1.0f : 1.0f, 1e-5f);
+	}
 }
 
 TEST(MathAngles, LerpTakesTheShortWay)
