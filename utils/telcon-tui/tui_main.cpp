@@ -195,8 +195,9 @@ void tui_add_line(int kind, const char *text, int length)
     tui_state &t = g_Tui;
     static char clean[SANITIZED_LINE_SIZE];
     int n = sanitize_text(clean, sizeof clean, text, length);
-    if (t.filter.length > 0)
-        filter_sync(0);
+    // Also drops the index once the filter is empty: the lines added meanwhile
+    // would otherwise join it unfiltered and show when the same text returns.
+    filter_sync(0);
     const bool evicts = t.lines.count == t.lines.capacity;
     const int32_t evicted_slot = t.lines.oldest;
     scrollback_line *line = scrollback_push(&t.lines, kind, local_time_text(), clean, n);

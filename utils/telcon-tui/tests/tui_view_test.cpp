@@ -157,7 +157,7 @@ TEST_F(View, FilterIndexFollowsEditsArrivalsAndEviction)
     };
     auto filter = [](const char *text) { line_edit_set(&g_Tui.filter, text, (int)std::strlen(text)); };
     add(0, 150); // the ring of 100 keeps lines 50..149
-    const char *kSteps[] = {"e", "ev", "EVEN", "eve", "d 1", "", "7"};
+    const char *kSteps[] = {"e", "ev", "EVEN", "eve", "d 1", "", "d 1", "7"};
     for (const char *step : kSteps) {
         filter(step);
         EXPECT_EQ(IndexedLines(), MatchingLines()) << step;
