@@ -29,7 +29,15 @@ CLIENT_EXPORT void HUD_Shutdown() { g_Hud.Shutdown(); }
 
 CLIENT_EXPORT void HUD_Frame(double time) {}
 
-CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {}
+// The radar blinks a talking player's marker until he stops. The index comes from
+// the engine; the records end at kMaxPlayers whatever the server's player count.
+CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {
+  if (entityIndex >= 1 && entityIndex <= kMaxPlayers && entityIndex <= g_Engine.GetMaxClients()) {
+    PlayerHudInfo& info = g_PlayerHudInfo[entityIndex];
+    info.flashCount = talking ? 99999 : 0;
+    info.flashNextTime = talking ? g_Hud.m_Time : -1.0f;
+  }
+}
 
 CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {}
 

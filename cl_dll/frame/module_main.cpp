@@ -85,7 +85,7 @@ static_assert(sizeof(kDefaultTouchButtons) / sizeof(kDefaultTouchButtons[0]) == 
 
 // Parses the leading decimal number of text as "%d" would; returns 0 and leaves
 // out unchanged when text is null, holds no number or the number overflows int.
-int ParseLeadingInt(const char* text, int* out) {
+int UTIL_ParseLeadingInt(const char* text, int* out) {
   if (text == nullptr) return 0;
   char* end = nullptr;
   errno = 0;
@@ -155,7 +155,7 @@ CLIENT_EXPORT int Initialize(EngineApi* api, int version) {
   if (version != kEngineApiVersion || api == nullptr) return 0;
   std::memcpy(&g_Engine, api, sizeof(g_Engine));
   g_Engine.RegisterVariable("cl_oldtouchmenus", "0", 17);
-  ParseLeadingInt(g_Engine.GetCvarString("host_ver"), &g_HostVersion);
+  UTIL_ParseLeadingInt(g_Engine.GetCvarString("host_ver"), &g_HostVersion);
   return 1;
 }
 

@@ -39,6 +39,8 @@ public:
 	void RemoveAll();
 
 	int Count() const { return m_EntryCount; }
+	// Every entry in use has an index below this; walk them with HasIndex.
+	int IndexLimit() const { return m_HighWater; }
 	int BucketCount() const { return m_Buckets.Count(); }
 	bool IsMigrating() const { return m_MigrateEnd >= 0; }
 	// Valid for HasIndex(index).

@@ -9,6 +9,7 @@
 
 #include "engine_api.h"
 #include "engine_host.h"
+#include "hud_manager.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
@@ -165,6 +166,35 @@ TEST_F(BindingStateTest, PlayerTeamComesFromThePlayerRecord) {
   };
   const Case kCases[] = {{0, 0}, {1, 1}, {33, 2}, {64, 3}, {65, 0}, {-1, 0}};
   for (const Case& c : kCases) EXPECT_EQ(HUD_GetPlayerTeam(c.index), c.team) << c.index;
+}
+
+TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
+  ASSERT_EQ(Initialize(EngineTable(), 7), 1);
+  g_Hud.m_Time = 12.5f;
+  struct Case {
+    int maxClients;
+    int index;
+    int talking;
+    bool changes;
+  };
+  const Case kCases[] = {
+      {32, 1, 1, true},    {32, 32, 1, true},  {32, 0, 1, false},  {32, 33, 1, false},
+      {32, -5, 1, false},  {100, 64, 1, true}, {100, 65, 1, false}, {100, 1000, 1, false},
+      {32, 7, 0, true},
+  };
+  for (const Case& c : kCases) {
+    std::memset(g_PlayerHudInfo, 0, sizeof(g_PlayerHudInfo));
+    for (PlayerHudInfo& info : g_PlayerHudInfo) info.flashNextTime = 3.0f;
+    host.maxClients = c.maxClients;
+    HUD_VoiceStatus(c.index, c.talking);
+    for (int i = 0; i <= kMaxPlayers; ++i) {
+      const bool target = c.changes && i == c.index;
+      const PlayerHudInfo& info = g_PlayerHudInfo[i];
+      EXPECT_EQ(info.flashCount, target && c.talking ? 99999 : 0) << c.index << " record " << i;
+      EXPECT_EQ(info.flashNextTime, !target ? 3.0f : c.talking ? 12.5f : -1.0f)
+          << c.index << " record " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -81,6 +81,22 @@ TEST(RenderBinding, ReportsEnginesBelow4190) {
   }
 }
 
+// Each load starts from freshly built globals: the host version read by the
+// first load is gone after a reload, so the render check warns again.
+TEST(ModuleReload, StartsFromFreshGlobals) {
+  EngineHost host;
+  ASSERT_TRUE(host.Load());
+  host.SetCvar("host_ver", "4300");
+  host.CallF();
+  ASSERT_EQ(host.Initialize(7), 1);
+  ASSERT_EQ(host.BindRender(37), 1);
+  EXPECT_EQ(host.Console(HostChannel::kError), "");
+  host.Unload();
+  ASSERT_TRUE(host.Load());
+  ASSERT_EQ(host.BindRender(37), 1);
+  EXPECT_EQ(host.Console(HostChannel::kError), kRenderError);
+}
+
 TEST_F(BindingTest, RenderTableOfAnotherVersionIsRefused) {
   host.SetCvar("host_ver", "4000");
   host.CallF();
@@ -261,10 +277,18 @@ TEST_F(BindingTest, ConnectionlessPacketsAreNeverAnswered) {
   EXPECT_EQ(packet(nullptr, "ping", response, nullptr), 0);
 }
 
-TEST_F(BindingTest, PlayerTeamIsZeroOutsideThePlayerRange) {
+// Out-of-range indices must not reach the 65 player records (the sanitizers
+// catch a stray access).
+TEST_F(BindingTest, PlayerRecordsIgnoreIndicesOutsideTheirRange) {
   host.Bind();
   auto team = host.Client<int (*)(int)>(hs::HUD_GetPlayerTeam);
   for (int index : {-1, 0, 1, 64, 65, 1 << 30}) EXPECT_EQ(team(index), 0) << index;
+  auto voice = host.Client<void (*)(int, int)>(hs::HUD_VoiceStatus);
+  host.maxClients = 1000;
+  for (int index : {-1, 0, 65, 999, 1 << 30}) {
+    voice(index, 1);
+    voice(index, 0);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ EngineHost* g_CurrentHost = nullptr;
 
 enum TableId : int {
   kEngineTable, kTriangleTable, kEffectsTable, kEventTable, kDemoTable, kRenderTable,
-  kMobileTable, kStudioTable,
+  kMobileTable, kStudioTable, kMenuTable,
 };
 
 constexpr int kMaxTableSlots = host_slot::kEngineSlots;
@@ -58,6 +58,7 @@ void* TrapFor(int table, int slot) {
     case kDemoTable: return TrapOf<kDemoTable>(slot, Seq{});
     case kRenderTable: return TrapOf<kRenderTable>(slot, Seq{});
     case kMobileTable: return TrapOf<kMobileTable>(slot, Seq{});
+    case kMenuTable: return TrapOf<kMenuTable>(slot, Seq{});
     default: return TrapOf<kStudioTable>(slot, Seq{});
   }
 }
@@ -90,16 +91,16 @@ std::string FormatV(const char* fmt, va_list ap) {
 
 std::string Text(const char* s) { return s != nullptr ? std::string(s) : std::string("(null)"); }
 
-HostArg F(float f) { return static_cast<double>(f); }
-HostArg I(long long i) { return i; }
-HostArg T(const char* s) { return Text(s); }
+HostArg ArgF(float f) { return static_cast<double>(f); }
+HostArg ArgI(long long i) { return i; }
+HostArg ArgT(const char* s) { return Text(s); }
 
 void PushVec(std::vector<HostArg>& args, const float* v) {
   if (v == nullptr) {
     args.emplace_back(std::string("(null)"));
     return;
   }
-  for (int i = 0; i < 3; ++i) args.push_back(F(v[i]));
+  for (int i = 0; i < 3; ++i) args.push_back(ArgF(v[i]));
 }
 
 void PushRect(std::vector<HostArg>& args, const void* rect) {
@@ -109,7 +110,7 @@ void PushRect(std::vector<HostArg>& args, const void* rect) {
   }
   int r[4];
   std::memcpy(r, rect, sizeof(r));
-  for (int v : r) args.push_back(I(v));
+  for (int v : r) args.push_back(ArgI(v));
 }
 
 // Splits a command line into arguments: white space separates, quotes group.
@@ -150,6 +151,7 @@ struct EngineHost::Impl {
   std::vector<std::string> sprites;          // handle = index + 1
   std::map<std::string, std::pair<int, int>> spriteSizes;
   std::vector<std::string> textures;  // id = index + 1
+  std::vector<std::string> models;    // index = position + 1
   std::vector<std::unique_ptr<unsigned char[]>> spriteLists;
 
   void SetText(Setting& s, const std::string& text) {
@@ -194,7 +196,7 @@ struct HostServices {
 
   // Commands
   static void AddCommand(const char* name, void (*fn)()) {
-    H().Record("AddCommand", {T(name)});
+    H().Record("AddCommand", {ArgT(name)});
     if (name == nullptr) return;
     S().commands.emplace(Lower(name), fn);
   }
@@ -208,7 +210,7 @@ struct HostServices {
                                                         : "";
   }
   static void ClientCommand(const char* text) {
-    H().Record("ClientCommand", {T(text)});
+    H().Record("ClientCommand", {ArgT(text)});
     if (text == nullptr) return;
     std::string piece;
     bool quoted = false;
@@ -223,23 +225,23 @@ struct HostServices {
       }
     }
   }
-  static void ServerCommand(const char* text) { H().Record("ServerCommand", {T(text)}); }
+  static void ServerCommand(const char* text) { H().Record("ServerCommand", {ArgT(text)}); }
   static int ServerCommandUnreliable(const char* text) {
-    H().Record("ServerCommandUnreliable", {T(text)});
+    H().Record("ServerCommandUnreliable", {ArgT(text)});
     return 1;
   }
   static int FilteredClientCommand(const char* text) {
-    H().Record("FilteredClientCommand", {T(text)});
+    H().Record("FilteredClientCommand", {ArgT(text)});
     return 1;
   }
 
   // Messages and events
   static void HookUserMessage(const char* name, int (*fn)(const char*, int, void*)) {
-    H().Record("HookUserMessage", {T(name)});
+    H().Record("HookUserMessage", {ArgT(name)});
     if (name != nullptr) S().messages[name] = fn;
   }
   static void HookEvent(const char* name, void (*fn)(void*)) {
-    H().Record("HookEvent", {T(name)});
+    H().Record("HookEvent", {ArgT(name)});
     if (name != nullptr) S().events[name] = fn;
   }
 
@@ -274,7 +276,7 @@ struct HostServices {
 
   // Files
   static char* LoadFile(const char* path, int mode, int* length) {
-    H().Record("LoadFile", {T(path), I(mode)});
+    H().Record("LoadFile", {ArgT(path), ArgI(mode)});
     if (length != nullptr) *length = 0;
     if (path == nullptr) return nullptr;
     auto it = S().files.find(FileKey(path));
@@ -312,7 +314,7 @@ struct HostServices {
     return 1;
   }
   static int LoadSprite(const char* path) {
-    H().Record("LoadSprite", {T(path)});
+    H().Record("LoadSprite", {ArgT(path)});
     if (path == nullptr) return 0;
     std::vector<std::string>& sprites = S().sprites;
     auto it = std::find(sprites.begin(), sprites.end(), std::string(path));
@@ -330,7 +332,7 @@ struct HostServices {
   // Reads a sprite list file: a count, then lines of name, resolution, sprite,
   // x, y, width, height, into 152-byte records that the host keeps.
   static void* GetSpriteList(const char* file, int* count) {
-    H().Record("GetSpriteList", {T(file)});
+    H().Record("GetSpriteList", {ArgT(file)});
     if (count != nullptr) *count = 0;
     if (file == nullptr) return nullptr;
     auto it = S().files.find(FileKey(file));
@@ -367,34 +369,34 @@ struct HostServices {
     return data;
   }
   static void SetSprite(int sprite, int r, int g, int b) {
-    H().Record("SetSprite", {I(sprite), I(r), I(g), I(b)});
+    H().Record("SetSprite", {ArgI(sprite), ArgI(r), ArgI(g), ArgI(b)});
   }
   static void DrawSpriteHoles(int frame, int x, int y, const void* rc) {
-    std::vector<HostArg> args{I(frame), I(x), I(y)};
+    std::vector<HostArg> args{ArgI(frame), ArgI(x), ArgI(y)};
     PushRect(args, rc);
     H().Record("DrawSpriteHoles", std::move(args));
   }
   static void DrawSpriteAdditive(int frame, int x, int y, const void* rc) {
-    std::vector<HostArg> args{I(frame), I(x), I(y)};
+    std::vector<HostArg> args{ArgI(frame), ArgI(x), ArgI(y)};
     PushRect(args, rc);
     H().Record("DrawSpriteAdditive", std::move(args));
   }
   static void FillRectangle(int x, int y, int w, int h, int r, int g, int b, int a) {
-    H().Record("FillRectangle", {I(x), I(y), I(w), I(h), I(r), I(g), I(b), I(a)});
+    H().Record("FillRectangle", {ArgI(x), ArgI(y), ArgI(w), ArgI(h), ArgI(r), ArgI(g), ArgI(b), ArgI(a)});
   }
   static void FillRectangleBlend(int x, int y, int w, int h, int r, int g, int b, int a) {
-    H().Record("FillRectangleBlend", {I(x), I(y), I(w), I(h), I(r), I(g), I(b), I(a)});
+    H().Record("FillRectangleBlend", {ArgI(x), ArgI(y), ArgI(w), ArgI(h), ArgI(r), ArgI(g), ArgI(b), ArgI(a)});
   }
   static int DrawCharacter(int x, int y, int ch, int r, int g, int b) {
-    H().Record("DrawCharacter", {I(x), I(y), I(ch), I(r), I(g), I(b)});
+    H().Record("DrawCharacter", {ArgI(x), ArgI(y), ArgI(ch), ArgI(r), ArgI(g), ArgI(b)});
     return H().charWidth;
   }
   static int DrawConsoleString(int x, int y, const char* text) {
-    H().Record("DrawConsoleString", {I(x), I(y), T(text)});
+    H().Record("DrawConsoleString", {ArgI(x), ArgI(y), ArgT(text)});
     return x + H().charWidth * static_cast<int>(Text(text).size());
   }
   static void SetTextColor(float r, float g, float b) {
-    H().Record("SetTextColor", {F(r), F(g), F(b)});
+    H().Record("SetTextColor", {ArgF(r), ArgF(g), ArgF(b)});
   }
   static void GetConsoleStringSize(const char* text, int* width, int* height) {
     if (width != nullptr) *width = H().charWidth * static_cast<int>(std::strlen(text ? text : ""));
@@ -402,67 +404,75 @@ struct HostServices {
   }
 
   // Triangle drawing
-  static void TriSetRenderMode(int mode) { H().Record("SetRenderMode", {I(mode)}); }
-  static void TriBegin(int primitive) { H().Record("BeginPrimitive", {I(primitive)}); }
+  static void TriSetRenderMode(int mode) { H().Record("SetRenderMode", {ArgI(mode)}); }
+  static void TriBegin(int primitive) { H().Record("BeginPrimitive", {ArgI(primitive)}); }
   static void TriEnd() { H().Record("EndPrimitive", {}); }
   static void TriColor4f(float r, float g, float b, float a) {
-    H().Record("SetColor4f", {F(r), F(g), F(b), F(a)});
+    H().Record("SetColor4f", {ArgF(r), ArgF(g), ArgF(b), ArgF(a)});
   }
   static void TriColor4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-    H().Record("SetColor4ub", {I(r), I(g), I(b), I(a)});
+    H().Record("SetColor4ub", {ArgI(r), ArgI(g), ArgI(b), ArgI(a)});
   }
-  static void TriTexCoord(float u, float v) { H().Record("SetTexCoord", {F(u), F(v)}); }
+  static void TriTexCoord(float u, float v) { H().Record("SetTexCoord", {ArgF(u), ArgF(v)}); }
   static void TriVertexV(const float* v) {
     std::vector<HostArg> args;
     PushVec(args, v);
     H().Record("AddVertexV", std::move(args));
   }
-  static void TriVertex(float x, float y, float z) { H().Record("AddVertex", {F(x), F(y), F(z)}); }
-  static void TriBrightness(float b) { H().Record("SetBrightness", {F(b)}); }
-  static void TriCullMode(int mode) { H().Record("SetCullMode", {I(mode)}); }
+  static void TriVertex(float x, float y, float z) { H().Record("AddVertex", {ArgF(x), ArgF(y), ArgF(z)}); }
+  static void TriBrightness(float b) { H().Record("SetBrightness", {ArgF(b)}); }
+  static void TriCullMode(int mode) { H().Record("SetCullMode", {ArgI(mode)}); }
   static int TriBindSpriteFrame(void* sprite, int frame) {
-    H().Record("BindSpriteFrame", {I(sprite != nullptr), I(frame)});
+    H().Record("BindSpriteFrame", {ArgI(sprite != nullptr), ArgI(frame)});
     return sprite != nullptr ? 1 : 0;
   }
   static void TriFog(const float* color, float start, float end, int on) {
     std::vector<HostArg> args;
     PushVec(args, color);
-    args.push_back(F(start));
-    args.push_back(F(end));
-    args.push_back(I(on));
+    args.push_back(ArgF(start));
+    args.push_back(ArgF(end));
+    args.push_back(ArgI(on));
     H().Record("SetFog", std::move(args));
   }
   static void TriFogParams(float density, int skybox) {
-    H().Record("SetFogParams", {F(density), I(skybox)});
+    H().Record("SetFogParams", {ArgF(density), ArgI(skybox)});
   }
 
   // Sounds
   static void PlaySoundByName(const char* sample, float volume) {
-    H().Record("PlaySoundByName", {T(sample), F(volume)});
+    H().Record("PlaySoundByName", {ArgT(sample), ArgF(volume)});
   }
   static void PlaySoundAtLocation(const char* sample, float volume, const float* origin) {
-    std::vector<HostArg> args{T(sample), F(volume)};
+    std::vector<HostArg> args{ArgT(sample), ArgF(volume)};
     PushVec(args, origin);
     H().Record("PlaySoundAtLocation", std::move(args));
   }
   static void PlayVoiceSound(const char* sample, float volume, int pitch) {
-    H().Record("PlayVoiceSound", {T(sample), F(volume), I(pitch)});
+    H().Record("PlayVoiceSound", {ArgT(sample), ArgF(volume), ArgI(pitch)});
   }
   static void EventPlaySound(int ent, const float* origin, int channel, const char* sample,
                              float volume, float attenuation, int flags, int pitch) {
-    std::vector<HostArg> args{I(ent)};
+    std::vector<HostArg> args{ArgI(ent)};
     PushVec(args, origin);
-    for (HostArg a : {I(channel), T(sample), F(volume), F(attenuation), I(flags), I(pitch)})
+    for (HostArg a : {ArgI(channel), ArgT(sample), ArgF(volume), ArgF(attenuation), ArgI(flags), ArgI(pitch)})
       args.push_back(std::move(a));
     H().Record("PlaySound", std::move(args));
   }
+  // Models get indices in the order they are first asked for, from 1.
+  static int EventFindModelIndex(const char* name) {
+    H().Record("FindModelIndex", {ArgT(name)});
+    std::vector<std::string>& models = S().models;
+    auto it = std::find(models.begin(), models.end(), Text(name));
+    if (it == models.end()) it = models.insert(models.end(), Text(name));
+    return static_cast<int>(it - models.begin()) + 1;
+  }
   static void EventStopSound(int ent, int channel, const char* sample) {
-    H().Record("StopSound", {I(ent), I(channel), T(sample)});
+    H().Record("StopSound", {ArgI(ent), ArgI(channel), ArgT(sample)});
   }
 
   // Textures
   static int GetRenderParm(int parm, int arg) {
-    H().Record("GetRenderParm", {I(parm), I(arg)});
+    H().Record("GetRenderParm", {ArgI(parm), ArgI(arg)});
     return 0;
   }
   static int TextureId(const char* name) {
@@ -471,29 +481,29 @@ struct HostServices {
     return static_cast<int>(textures.size());
   }
   static int LoadTexture(const char* name, const unsigned char* buf, int size, int flags) {
-    H().Record("LoadTexture", {T(name), I(size), I(flags)});
+    H().Record("LoadTexture", {ArgT(name), ArgI(size), ArgI(flags)});
     return TextureId(name);
   }
   static int CreateTexture(const char* name, int width, int height, const void* pixels,
                            int flags) {
-    H().Record("CreateTexture", {T(name), I(width), I(height), I(flags)});
+    H().Record("CreateTexture", {ArgT(name), ArgI(width), ArgI(height), ArgI(flags)});
     return TextureId(name);
   }
-  static void FreeTexture(int texture) { H().Record("FreeTexture", {I(texture)}); }
+  static void FreeTexture(int texture) { H().Record("FreeTexture", {ArgI(texture)}); }
   static void BindTexture(int unit, int texture) {
-    H().Record("BindTexture", {I(unit), I(texture)});
+    H().Record("BindTexture", {ArgI(unit), ArgI(texture)});
   }
-  static void SelectTextureUnit(int unit) { H().Record("SelectTextureUnit", {I(unit)}); }
+  static void SelectTextureUnit(int unit) { H().Record("SelectTextureUnit", {ArgI(unit)}); }
 
   // Touch buttons
   static void TouchButton(const char* slot, const char* name, const char* texture,
                           const char* command, float x1, float y1, float x2, float y2,
                           const unsigned char* color, int round, float aspect, int flags) {
-    std::vector<HostArg> args{T(name), T(texture), T(command), F(x1), F(y1), F(x2), F(y2)};
-    for (int i = 0; i < 4; ++i) args.push_back(I(color != nullptr ? color[i] : -1));
-    args.push_back(I(round));
-    args.push_back(F(aspect));
-    args.push_back(I(flags));
+    std::vector<HostArg> args{ArgT(name), ArgT(texture), ArgT(command), ArgF(x1), ArgF(y1), ArgF(x2), ArgF(y2)};
+    for (int i = 0; i < 4; ++i) args.push_back(ArgI(color != nullptr ? color[i] : -1));
+    args.push_back(ArgI(round));
+    args.push_back(ArgF(aspect));
+    args.push_back(ArgI(flags));
     H().Record(slot, std::move(args));
   }
   static void TouchAddDefaultButton(const char* name, const char* texture, const char* command,
@@ -511,22 +521,56 @@ struct HostServices {
                 aspect, flags);
   }
   static void TouchRemoveButton(const char* pattern) {
-    H().Record("TouchRemoveButton", {T(pattern)});
+    H().Record("TouchRemoveButton", {ArgT(pattern)});
   }
-  static void TouchSetClientOnly(int on) { H().Record("TouchSetClientOnly", {I(on)}); }
+  static void TouchSetClientOnly(int on) { H().Record("TouchSetClientOnly", {ArgI(on)}); }
   static void TouchResetDefaultButtons() { H().Record("TouchResetDefaultButtons", {}); }
 
   // Demo
   static int IsRecording() { return H().recording; }
   static int IsPlayingBack() { return H().playingBack; }
   static void DemoWriteBuffer(int size, const unsigned char* data) {
-    H().Record("WriteBuffer", {I(size)});
+    H().Record("WriteBuffer", {ArgI(size)});
     if (size < 0 || (size > 0 && data == nullptr)) {
       ADD_FAILURE() << "DemoApi::WriteBuffer was given size " << size << " and data " << data;
       return;
     }
     H().demoRecords_.emplace_back(data, data + size);
   }
+
+  // The menu library
+  static void* GetNativeObject(const char* name) {
+    H().Record("GetNativeObject", {ArgT(name)});
+    if (H().menuPresent && name != nullptr && std::strcmp(name, "MenuFactory") == 0)
+      return reinterpret_cast<void*>(&MenuFactory);
+    return nullptr;
+  }
+  static void* MenuFactory(const char* name, int* rc) {
+    H().Record("MenuFactory", {ArgT(name)});
+    const bool known = name != nullptr && std::strcmp(name, "GameMenuExports001") == 0;
+    if (rc != nullptr) *rc = known ? 0 : 1;
+    return known ? H().MenuObject() : nullptr;
+  }
+  static void HOST_THISCALL MenuDestroy(void* self) { H().Record("MenuDestroy", {}); }
+  static bool HOST_THISCALL MenuInitialize(void* self, void* clientFactory) {
+    H().Record("MenuInitialize", {ArgI(clientFactory != nullptr)});
+    H().menuClientFactory = clientFactory;
+    return H().menuInitResult;
+  }
+  static bool HOST_THISCALL MenuIsActive(void* self) {
+    H().Record("MenuIsActive", {});
+    return H().menuActive;
+  }
+  static void HOST_THISCALL MenuKeyEvent(void* self, int key, int down) {
+    H().Record("MenuKeyEvent", {ArgI(key), ArgI(down)});
+  }
+  static void HOST_THISCALL MenuCursor(void* self, int x, int y) {
+    H().Record("MenuCursor", {ArgI(x), ArgI(y)});
+  }
+  static void HOST_THISCALL MenuShow(void* self, int type, int flags, int extra) {
+    H().Record("MenuShow", {ArgI(type), ArgI(flags), ArgI(extra)});
+  }
+  static void HOST_THISCALL MenuCloseBuyMenu(void* self) { H().Record("MenuCloseBuyMenu", {}); }
 
   // Game state
   static int GetMaxClients() { return H().maxClients; }
@@ -541,7 +585,7 @@ struct HostServices {
 
 HostCvarRecord* HostServices::RegisterVariable(const char* name, const char* value,
                                                int flags) {
-  H().Record("RegisterVariable", {T(name), T(value), I(flags)});
+  H().Record("RegisterVariable", {ArgT(name), ArgT(value), ArgI(flags)});
   if (name == nullptr) return nullptr;
   HostCvarRecord* existing = H().FindCvar(name);
   if (existing == nullptr) existing = H().SetCvar(name, value != nullptr ? value : "", flags);
@@ -582,6 +626,7 @@ EngineHost::EngineHost()
       render_(kRenderTable, "RenderApi", host_slot::kRenderSlots),
       mobile_(kMobileTable, "MobileApi", host_slot::kMobileSlots),
       studio_(kStudioTable, "StudioApi", host_slot::kStudioSlots),
+      menu_(kMenuTable, "GameMenuExports", host_slot::kMenuSlots),
       impl_(std::make_unique<Impl>()) {
   if (g_CurrentHost != nullptr) ADD_FAILURE() << "only one EngineHost may exist at a time";
   g_CurrentHost = this;
@@ -602,9 +647,9 @@ EngineHost& EngineHost::Current() {
 }
 
 const SlotTable* EngineHost::TableById(int id) const {
-  const SlotTable* tables[] = {&engine_, &triangle_, &effects_, &event_,
-                               &demo_,   &render_,   &mobile_,  &studio_};
-  return id >= 0 && id < 8 ? tables[id] : nullptr;
+  const SlotTable* tables[] = {&engine_, &triangle_, &effects_, &event_, &demo_,
+                               &render_, &mobile_,   &studio_,  &menu_};
+  return id >= 0 && id < 9 ? tables[id] : nullptr;
 }
 
 void EngineHost::InstallDefaults() {
@@ -679,6 +724,7 @@ void EngineHost::InstallDefaults() {
 
   event_.Set(hs::EvPlaySound, S::EventPlaySound);
   event_.Set(hs::EvStopSound, S::EventStopSound);
+  event_.Set(hs::EvFindModelIndex, S::EventFindModelIndex);
 
   demo_.Set(hs::IsRecording, S::IsRecording);
   demo_.Set(hs::IsPlayingBack, S::IsPlayingBack);
@@ -701,6 +747,16 @@ void EngineHost::InstallDefaults() {
   m.Set(hs::TouchSetClientOnly, S::TouchSetClientOnly);
   m.Set(hs::TouchResetDefaultButtons, S::TouchResetDefaultButtons);
   m.Set(hs::ShowWarning, S::ShowWarning);
+  m.Set(hs::GetNativeObject, S::GetNativeObject);
+
+  // Set raw: the this-call attribute is not part of what Set deduces.
+  menu_.SetRaw(hs::MenuDestroy, reinterpret_cast<void*>(&S::MenuDestroy));
+  menu_.SetRaw(hs::MenuInitialize, reinterpret_cast<void*>(&S::MenuInitialize));
+  menu_.SetRaw(hs::MenuIsActive, reinterpret_cast<void*>(&S::MenuIsActive));
+  menu_.SetRaw(hs::MenuKeyEvent, reinterpret_cast<void*>(&S::MenuKeyEvent));
+  menu_.SetRaw(hs::MenuCursor, reinterpret_cast<void*>(&S::MenuCursor));
+  menu_.SetRaw(hs::MenuShow, reinterpret_cast<void*>(&S::MenuShow));
+  menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
@@ -710,6 +766,11 @@ void EngineHost::InstallDefaults() {
   SetCvar("cl_charset", "utf-8");
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
+}
+
+void* EngineHost::MenuObject() {
+  menuObject_ = menu_.Data();
+  return &menuObject_;
 }
 
 bool EngineHost::Load() { return Load(TC_CLIENT_MODULE); }

@@ -19,9 +19,17 @@
 //   EXPECT_EQ(host.Calls("FillRectangle").size(), 2u);
 //
 // Defaults: settings store, commands, user messages, events, console channels,
-// in-memory files, ParseToken, screen info, sprites and textures by name, and
+// in-memory files, ParseToken, screen info, sprites, models and textures by name, and
 // recording of every draw, sound, command, texture and touch-button call.
 // Everything else is a trap until a test sets it.
+//
+// The menu library: with menuPresent set, MobileApi::GetNativeObject of
+// "MenuFactory" gives a factory whose "GameMenuExports001" object is built by
+// hand in the menu library's layout (slot 0 a one-slot destructor); its calls
+// are recorded as "Menu..." and its free slots are traps. Code that calls such a
+// hand-built object through a C++ class needs __attribute__((no_sanitize("vptr")))
+// in the sanitizer build: the object carries no type information. HostCallSlot
+// calls an object of the module by raw slot number, as the menu library does.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +43,24 @@
 
 struct HostModule;
 
-// One recorded argument: integers, floats (kept exactly as doubles) or texts.
+// Member functions called across modules by slot: this-call on 32-bit x86.
+#if defined(__i386__)
+#define HOST_THISCALL __attribute__((thiscall))
+#else
+#define HOST_THISCALL
+#endif
+
+// Calls virtual slot `slot` of a C++ object of another module.
+template <class R, class... A>
+R HostCallSlot(void* object, int slot, A... args) {
+  using Fn = R(HOST_THISCALL*)(void*, A...);
+  void** vtable = *static_cast<void***>(object);
+  return reinterpret_cast<Fn>(vtable[slot])(object, args...);
+}
+
+// One recorded argument: integers, floats (kept exactly as doubles) or texts. A
+// float[3] argument is recorded as three floats, a SpriteRect as four ints, a
+// colour pointer as four ints, and a null pointer as the text "(null)".
 using HostArg = std::variant<long long, double, std::string>;
 
 struct HostCall {
@@ -58,7 +83,6 @@ struct HostCvarRecord {
   const char* string;
   int flags;
   float value;
-  HostCvarRecord* next;
 };
 
 // A table of pointer-size slots.
@@ -138,6 +162,7 @@ class EngineHost {
   SlotTable& Render() { return render_; }
   SlotTable& Mobile() { return mobile_; }
   SlotTable& Studio() { return studio_; }
+  SlotTable& Menu() { return menu_; }  // the menu exports object's virtual table
   int TrapCount() const { return trapCount_; }
 
   // ---- settings ----
@@ -173,6 +198,11 @@ class EngineHost {
   int mouseX = 0, mouseY = 0;
   int screenWidth = 640, screenHeight = 480, charHeight = 16, charWidth = 8;
   int recording = 0, playingBack = 0;
+  bool menuPresent = false;
+  bool menuInitResult = true;   // what the menu's initialise returns
+  bool menuActive = false;      // what its is-active returns
+  void* menuClientFactory = nullptr;  // the factory the module gave initialise
+  void* MenuObject();
   void SetSpriteSize(const std::string& path, int width, int height);
 
   // ---- recording ----
@@ -193,7 +223,8 @@ class EngineHost {
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
-  SlotTable engine_, triangle_, effects_, event_, demo_, render_, mobile_, studio_;
+  SlotTable engine_, triangle_, effects_, event_, demo_, render_, mobile_, studio_, menu_;
+  void** menuObject_ = nullptr;  // the object: its first word points at menu_
   void* client_[host_slot::kClientSlots] = {};
   int trapCount_ = 0;
   std::vector<HostCall> calls_;

@@ -72,6 +72,13 @@ enum Mobile : int {
   kMobileSlots = 12,
 };
 
+// The menu library's exports object, by virtual slot.
+enum Menu : int {
+  MenuDestroy = 0, MenuInitialize = 1, MenuIsActive = 3, MenuKeyEvent = 5, MenuCursor = 6,
+  MenuShow = 17, MenuCloseBuyMenu = 18,
+  kMenuSlots = 19,
+};
+
 enum Studio : int {
   kStudioSlots = 46,
 };

@@ -10,6 +10,22 @@
 
 namespace hs = host_slot;
 
+// The module's view of the menu exports object: a one-slot destructor in slot 0
+// keeps the library's slot numbers (a C++ virtual destructor would take two).
+// Not in an unnamed namespace: with no class deriving from it in this file the
+// compiler would treat every call through it as unreachable.
+class MenuView {
+ public:
+  virtual void Destroy() = 0;
+  virtual bool Initialize(void* clientFactory) = 0;
+  virtual void Unused2() = 0;
+  virtual bool IsActive() = 0;
+  virtual void Unused4() = 0;
+  virtual void KeyEvent(int key, int down) = 0;
+  virtual void Cursor(int x, int y) = 0;
+  virtual void Unused7to16() = 0;
+};
+
 namespace {
 
 template <class Fn>
@@ -191,7 +207,7 @@ TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
       {&host.Engine(), hs::GetLocalPlayer, "EngineApi slot 51 was called"},
       {&host.Effects(), hs::MuzzleFlash, "EffectsApi slot 19 was called"},
       {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
-      {&host.Mobile(), hs::GetNativeObject, "MobileApi slot 11 was called"},
+      {&host.Mobile(), hs::Vibrate, "MobileApi slot 1 was called"},
       {&host.Studio(), 45, "StudioApi slot 45 was called"},
   };
   for (const Case& c : kCases) {
@@ -237,6 +253,98 @@ TEST(HostSprites, ListFileBecomesEngineRecords) {
   EXPECT_EQ(load("sprites/640hud7.spr"), handle);
   EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteWidth)(handle, 0), 20);
   EXPECT_EQ(Slot<int (*)(int, int)>(host.Engine(), hs::GetSpriteHeight)(handle, 0), 24);
+  auto model = Slot<int (*)(const char*)>(host.Event(), hs::EvFindModelIndex);
+  const int rifle = model("models/rshell.mdl");
+  EXPECT_NE(rifle, 0);
+  EXPECT_NE(model("models/pshell.mdl"), rifle);
+  EXPECT_EQ(model("models/rshell.mdl"), rifle);
+}
+
+TEST(HostRecording, DrawsAndSoundsKeepTheirArguments) {
+  EngineHost host;
+  Slot<void (*)(int, int, int, int, int, int, int, int)>(host.Engine(), hs::FillRectangle)(
+      1, 2, 3, 4, 255, 160, 0, 153);
+  const float origin[3] = {1.5f, -2.0f, 0.25f};
+  Slot<void (*)(const char*, float, const float*)>(host.Engine(), hs::PlaySoundAtLocation)(
+      "weapons/ric1.wav", 0.8f, origin);
+  Slot<void (*)(int, int, int, const void*)>(host.Engine(), hs::DrawSpriteAdditive)(3, 10, 20,
+                                                                                   nullptr);
+  ASSERT_EQ(host.Calls().size(), 3u);
+  EXPECT_EQ(host.Calls()[0].args, (std::vector<HostArg>{HostInt(1), HostInt(2), HostInt(3),
+                                                        HostInt(4), HostInt(255), HostInt(160),
+                                                        HostInt(0), HostInt(153)}));
+  EXPECT_EQ(host.Calls()[1].args,
+            (std::vector<HostArg>{HostText("weapons/ric1.wav"), HostFloat(0.8f),
+                                  HostFloat(1.5f), HostFloat(-2.0f), HostFloat(0.25f)}));
+  EXPECT_EQ(host.Calls("DrawSpriteAdditive")[0].args,
+            (std::vector<HostArg>{HostInt(3), HostInt(10), HostInt(20), HostText("(null)")}));
+}
+
+TEST(HostMenu, FactoryIsOfferedOnlyWhenTheLibraryIsPresent) {
+  EngineHost host;
+  using Lookup = void* (*)(const char*);
+  auto lookup = Slot<Lookup>(host.Mobile(), hs::GetNativeObject);
+  EXPECT_EQ(lookup("MenuFactory"), nullptr);
+  host.menuPresent = true;
+  auto factory = reinterpret_cast<void* (*)(const char*, int*)>(lookup("MenuFactory"));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(lookup("Other"), nullptr);
+  int rc = -1;
+  EXPECT_EQ(factory("GameMenuExports002", &rc), nullptr);
+  EXPECT_EQ(rc, 1);
+  void* menu = factory("GameMenuExports001", &rc);
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(menu, host.MenuObject());
+}
+
+// A hand-built object carries no type information for the vptr sanitizer.
+__attribute__((no_sanitize("vptr"))) void DriveMenu(MenuView* menu, void* factory) {
+  EXPECT_FALSE(menu->Initialize(factory));
+  EXPECT_TRUE(menu->IsActive());
+  menu->KeyEvent(13, 1);
+  menu->Cursor(320, 240);
+}
+
+__attribute__((no_sanitize("vptr"))) void DestroyMenu(MenuView* menu) { menu->Destroy(); }
+
+__attribute__((no_sanitize("vptr"))) void CallUnused(MenuView* menu) { menu->Unused4(); }
+
+TEST(HostMenu, CompiledInterfaceReachesTheSlotsByNumber) {
+  EngineHost host;
+  host.menuActive = true;
+  host.menuInitResult = false;
+  MenuView* menu = static_cast<MenuView*>(host.MenuObject());
+  int marker = 0;
+  DriveMenu(menu, &marker);
+  EXPECT_EQ(host.menuClientFactory, &marker);
+  HostCallSlot<void>(host.MenuObject(), hs::MenuShow, 2, 1, 0);
+  HostCallSlot<void>(host.MenuObject(), hs::MenuCloseBuyMenu);
+  DestroyMenu(menu);
+  std::vector<std::string> names;
+  for (const HostCall& c : host.Calls()) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"MenuInitialize", "MenuIsActive", "MenuKeyEvent",
+                                             "MenuCursor", "MenuShow", "MenuCloseBuyMenu",
+                                             "MenuDestroy"}));
+  EXPECT_EQ(host.Calls("MenuKeyEvent")[0].args, (std::vector<HostArg>{HostInt(13), HostInt(1)}));
+  EXPECT_EQ(host.Calls("MenuCursor")[0].args, (std::vector<HostArg>{HostInt(320), HostInt(240)}));
+  EXPECT_EQ(host.Calls("MenuShow")[0].args,
+            (std::vector<HostArg>{HostInt(2), HostInt(1), HostInt(0)}));
+  EXPECT_NONFATAL_FAILURE(CallUnused(menu), "GameMenuExports slot 4 was called");
+}
+
+// An object compiled into another module, called by slot as the menu library does.
+class ClientSide {
+ public:
+  virtual void Slot0() {}
+  virtual int Twice(int v) { return 2 * v + bias; }
+  virtual const char* Name() { return "client"; }
+  int bias = 1;
+};
+
+TEST(HostMenu, CallSlotReachesACompiledObject) {
+  ClientSide object;
+  EXPECT_EQ(HostCallSlot<int>(&object, 1, 20), 41);
+  EXPECT_STREQ(HostCallSlot<const char*>(&object, 2), "client");
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// File-system backend for Windows (the C runtime's ANSI path functions).
+#include "studio_fs.h"
+
+#include <direct.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+int fs_create_directory(const char *path)
+{
+    return _mkdir(path) == 0;
+}
+
+int fs_is_directory(const char *path)
+{
+    struct _stati64 st;
+    return _stati64(path, &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
+}
+
+int fs_file_size(FILE *file, uint64_t *size)
+{
+    struct _stati64 st;
+    if (_fstati64(_fileno(file), &st) != 0 || st.st_size < 0)
+        return 0;
+    *size = static_cast<uint64_t>(st.st_size);
+    return 1;
+}

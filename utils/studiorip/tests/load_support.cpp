@@ -1,0 +1,34 @@
+// In-process loader runs for the tests.
+#include "load_support.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "studio_model.h"
+
+void reset_model(void)
+{
+    for (int i = 1; i < g_Model.group_count; ++i)
+        std::free(g_Model.groups[i].data);
+    if (g_Model.textures.data != g_Model.main.data)
+        std::free(g_Model.textures.data);
+    std::free(g_Model.main.data);
+    std::free(g_Model.groups);
+    g_Model = StudioModel{};
+    g_Options = StudioOptions{};
+}
+
+LoadResult run_load(const std::string &path, unsigned flags, const std::string &target)
+{
+    reset_model();
+    g_Options.flags = flags;
+    Ut_strncpy(g_Options.target_dir, target.c_str(), sizeof(g_Options.target_dir));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LoadResult r;
+    r.ok = load_model(path.c_str());
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}

@@ -1,0 +1,155 @@
+#include "scrollback.h"
+#include "text_buf.h"
+#include "utf8_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Sanitized(const std::string &in, int size = 256)
+{
+    std::string out((size_t)(size > 0 ? size : 1), 'X');
+    int n = sanitize_text(out.data(), size, in.data(), (int)in.size());
+    if (size > 0) {
+        EXPECT_EQ(out[(size_t)n], '\0');
+    }
+    out.resize((size_t)n);
+    return out;
+}
+
+} // namespace
+
+TEST(Scrollback, FullRingKeepsTheNewestLinesInOrder)
+{
+    scrollback sb;
+    ASSERT_EQ(scrollback_init(&sb, 100), 1);
+    for (int i = 1; i <= 150; i++) {
+        std::string text = std::to_string(i);
+        ASSERT_NE(scrollback_push(&sb, 0, "12:00:00", text.data(), (int)text.size()), nullptr);
+    }
+    ASSERT_EQ(sb.count, 100);
+    for (int i = 0; i < 100; i++)
+        EXPECT_EQ(std::string(scrollback_at(&sb, i)->text), std::to_string(51 + i));
+
+    scrollback_clear(&sb);
+    EXPECT_EQ(sb.count, 0);
+    scrollback_line *line = scrollback_push(&sb, 2, "01:02:03", "x", 1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line, scrollback_at(&sb, 0));
+    EXPECT_EQ(sb.oldest, 0);
+    scrollback_free(&sb);
+}
+
+TEST(Scrollback, PushedLineIsACopyWithKindTimeAndNoCachedWrap)
+{
+    scrollback sb;
+    ASSERT_EQ(scrollback_init(&sb, 100), 1);
+    char text[] = "hello";
+    scrollback_line *line = scrollback_push(&sb, 1, "12:34:56789", text, 5);
+    ASSERT_NE(line, nullptr);
+    text[0] = 'J';
+    EXPECT_STREQ(line->text, "hello");
+    EXPECT_EQ(line->length, 5);
+    EXPECT_EQ(line->kind, 1);
+    EXPECT_STREQ(line->time, "12:34:56");
+    EXPECT_EQ(line->wrap_width, 0);
+    EXPECT_EQ(line->row_count, 1);
+    scrollback_free(&sb);
+}
+
+TEST(TextBuf, GrowsByDoublingFrom256)
+{
+    text_buf buf = {};
+    text_buf_append_spaces(&buf, 255);
+    EXPECT_EQ(buf.capacity, 256);
+    text_buf_append(&buf, "x", 1);
+    EXPECT_EQ(buf.capacity, 512);
+    EXPECT_EQ(buf.length, 256);
+    EXPECT_EQ(buf.data[256], '\0');
+    text_buf_append_spaces(&buf, 2000);
+    EXPECT_EQ(buf.capacity, 4096);
+    text_buf_clear(&buf);
+    EXPECT_EQ(buf.length, 0);
+    EXPECT_EQ(buf.capacity, 4096);
+    EXPECT_STREQ(buf.data, "");
+    text_buf_free(&buf);
+}
+
+TEST(TextBuf, AppendsTextCodePointsAndFormattedText)
+{
+    text_buf buf = {};
+    text_buf_append_str(&buf, nullptr);
+    EXPECT_EQ(buf.length, 0);
+    text_buf_append_str(&buf, "a");
+    text_buf_append_code_point(&buf, 0x20AC);
+    text_buf_append_code_point(&buf, 0x1F600);
+    text_buf_printf(&buf, "\x1b[%d;1H", 12);
+    EXPECT_EQ(std::string(buf.data, (size_t)buf.length), "a\xE2\x82\xAC\xF0\x9F\x98\x80\x1b[12;1H");
+    text_buf_clear(&buf);
+    text_buf_printf(&buf, "%s", std::string(2000, 'y').c_str());
+    EXPECT_EQ(buf.length, 1023);
+    text_buf_free(&buf);
+}
+
+TEST(Utf8Text, PrintableCodePoints)
+{
+    struct Case { uint32_t cp; bool printable; };
+    const Case kCases[] = {
+        {0, false}, {31, false}, {32, true}, {126, true}, {127, false}, {159, false},
+        {160, true}, {0xD7FF, true}, {0xD800, false}, {0xDFFF, false}, {0xFFFD, true},
+        {0x10FFFF, true}, {0x110000, false},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(is_printable_code_point(c.cp), c.printable) << c.cp;
+}
+
+TEST(Utf8Text, ColumnsAndPrefixes)
+{
+    EXPECT_EQ(text_columns("a\xC3\xA9\x01z", 5), 3);
+    EXPECT_EQ(text_columns("", 0), 0);
+    // The control character after the second column rides along.
+    EXPECT_EQ(text_prefix_bytes("ab\x01" "c", 4, 2), 3);
+    EXPECT_EQ(text_prefix_bytes("", 0, 3), 0);
+    EXPECT_EQ(text_prefix_bytes("ab", 2, 5), 2);
+    EXPECT_EQ(text_prefix_bytes("\xC3\xA9\xC3\xA9", 4, 1), 2);
+    EXPECT_EQ(text_prefix_bytes("abc", 3, 0), 0);
+}
+
+TEST(Utf8Text, SanitizeMakesOneSafeLine)
+{
+    struct Case { const char *name; std::string in; std::string out; };
+    const Case kCases[] = {
+        {"empty", "", ""},
+        {"tab to next stop", "a\tb", "a       b"},
+        {"tab at column 8", "12345678\tb", "12345678        b"},
+        {"invalid byte", "\xFF", "\xEF\xBF\xBD"},
+        {"escape loses ESC", "\x1b[31mred", "[31mred"},
+        {"controls dropped", std::string("a\x00\r\n\x7f" "b\xC2\x85" "c", 9), "abc"},
+        {"valid UTF-8 kept", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80"},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(Sanitized(c.in), c.out) << c.name;
+}
+
+TEST(Utf8Text, SanitizeStopsBeforeTheTerminatorWouldNotFit)
+{
+    EXPECT_EQ(Sanitized(std::string(70, 'n'), 64), std::string(63, 'n'));
+    // A code point that does not fit whole is left out whole.
+    EXPECT_EQ(Sanitized("ab\xE2\x82\xAC", 5), "ab");
+    EXPECT_EQ(Sanitized("a\tb", 4), "a");
+    char one[1] = {'X'};
+    EXPECT_EQ(sanitize_text(one, 1, "abc", 3), 0);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST(Utf8Text, CompareSortsNullFirst)
+{
+    EXPECT_EQ(text_compare(nullptr, nullptr), 0);
+    EXPECT_LT(text_compare(nullptr, ""), 0);
+    EXPECT_GT(text_compare("", nullptr), 0);
+    EXPECT_LT(text_compare("abc", "abd"), 0);
+    EXPECT_EQ(text_compare_n("abc", "abd", 2), 0);
+    EXPECT_LT(text_compare_n(nullptr, "a", 1), 0);
+}

@@ -1,0 +1,19 @@
+// Column measuring, cutting and cleaning of UTF-8 text for the terminal. One
+// printable code point is one screen column; nothing counts as double width.
+#pragma once
+
+#include <cstdint>
+
+bool is_printable_code_point(uint32_t cp);
+// Printable code points in the text.
+int text_columns(const char *text, int length);
+// Bytes that hold the first `columns` printable code points, together with the
+// non-printable ones that follow them; the whole length when the text is narrower.
+int text_prefix_bytes(const char *text, int length, int columns);
+// Writes a one-line, valid UTF-8 copy (controls dropped, tabs expanded to stops of
+// 8 columns) and terminates it; returns the bytes written. Writes nothing when
+// size is 0.
+int sanitize_text(char *dst, int size, const char *text, int length);
+// Byte comparison in which a null text sorts first and two nulls are equal.
+int text_compare(const char *a, const char *b);
+int text_compare_n(const char *a, const char *b, int n);
