@@ -105,9 +105,11 @@ void ParseTokenFile(const char* path, char* data)
 }
 
 // A malloc'd UTF-8 copy of a UTF-16LE body of `bytes` bytes, sized as the file
-// plus one, or null when the heap refuses.
+// plus one; null when the heap refuses or the file is over the layer's limit.
 char* ConvertUtf16(const char* body, int bytes, int fileLength)
 {
+	if (fileLength >= kUtlMaxBytes)
+		return nullptr;
 	const int units = bytes / 2;
 	char16_t* wide = static_cast<char16_t*>(std::malloc((static_cast<size_t>(units) + 1) * sizeof(char16_t)));
 	char* utf8 = static_cast<char*>(std::malloc(static_cast<size_t>(fileLength) + 1));

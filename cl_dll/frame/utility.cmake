@@ -21,3 +21,5 @@ tc_add_gtest(utility_test
 # Localisation runs on the engine's files and tokenizer: its tests bind the
 # linked-in module code to the engine stand-in's tables.
 tc_add_gtest(localize_test ${CMAKE_CURRENT_LIST_DIR}/tests/localize_test.cpp LIBS client_objs engine_host)
+
+tc_add_benchmark(utl_bench ${CMAKE_CURRENT_LIST_DIR}/tests/utl_bench.cpp LIBS client_objs)

@@ -157,11 +157,12 @@ CUtlHashDict::CUtlHashDict()
 {
 }
 
-int CUtlHashDict::FindInChain(int head, const char* key) const
+int CUtlHashDict::FindInChain(int head, const char* key, uint32_t hash) const
 {
 	for (int i = head; i >= 0; i = EntryAt(i)->next)
 	{
-		if (std::strcmp(EntryAt(i)->key, key) == 0)
+		const Entry* e = EntryAt(i);
+		if (e->hash == hash && std::strcmp(e->key, key) == 0)
 			return i;
 	}
 	return -1;
@@ -207,7 +208,7 @@ void CUtlHashDict::MigrateBucket(int bucket)
 	{
 		Entry* e = EntryAt(i);
 		const int next = e->next;
-		const int home = BucketOf(Utl_HashString(e->key));
+		const int home = BucketOf(e->hash);
 		if (home != bucket)
 		{
 			if (prev < 0)
@@ -266,7 +267,7 @@ int CUtlHashDict::Insert(const char* key, int* out, bool allowDuplicate)
 	const int bucket = BucketOf(h);
 	if (!allowDuplicate && m_EntryCount > 0)
 	{
-		const int existing = FindInChain(m_Buckets[bucket], key);
+		const int existing = FindInChain(m_Buckets[bucket], key, h);
 		if (existing >= 0)
 		{
 			if (out)
@@ -278,6 +279,7 @@ int CUtlHashDict::Insert(const char* key, int* out, bool allowDuplicate)
 	Entry* e = EntryAt(index);
 	e->key = key;
 	e->value = 0;
+	e->hash = h;
 	e->next = m_Buckets[bucket];
 	m_Buckets[bucket] = index;
 	++m_EntryCount;
@@ -300,7 +302,7 @@ int CUtlHashDict::Find(const char* key) const
 	if (m_EntryCount == 0 || !key)
 		return -1;
 	const uint32_t h = Utl_HashString(key);
-	const int found = FindInChain(m_Buckets[BucketOf(h)], key);
+	const int found = FindInChain(m_Buckets[BucketOf(h)], key, h);
 	if (found >= 0)
 		return found;
 	const int floor = m_MigrateCursor > 1 ? m_MigrateCursor : 1;
@@ -309,7 +311,7 @@ int CUtlHashDict::Find(const char* key) const
 		const int i = static_cast<int>(h & static_cast<uint32_t>(b - 1));
 		if (!m_Migrated.Test(i) && m_Buckets[i] >= 0)
 		{
-			const int match = FindInChain(m_Buckets[i], key);
+			const int match = FindInChain(m_Buckets[i], key, h);
 			if (match >= 0)
 				return match;
 		}

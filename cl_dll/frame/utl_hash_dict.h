@@ -49,16 +49,19 @@ public:
 	void SetValue(int index, intptr_t value) { EntryAt(index)->value = value; }
 
 private:
+	// The key's hash is kept beside it, so chains are walked and buckets moved
+	// without reading or rehashing other keys.
 	struct Entry
 	{
 		const char* key;
 		intptr_t value;
 		int next;
+		uint32_t hash;
 	};
 
 	Entry* EntryAt(int index) { return reinterpret_cast<Entry*>(m_Entries.Data()) + index; }
 	const Entry* EntryAt(int index) const { return reinterpret_cast<const Entry*>(m_Entries.Data()) + index; }
-	int FindInChain(int head, const char* key) const;
+	int FindInChain(int head, const char* key, uint32_t hash) const;
 	int BucketOf(uint32_t hash) const { return static_cast<int>(hash & static_cast<uint32_t>(m_Buckets.Count() - 1)); }
 
 	CUtlGrowArray<int> m_Buckets;

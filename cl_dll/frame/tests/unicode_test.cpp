@@ -183,6 +183,16 @@ TEST(UnicodeConvert, FitTestAndSmallestDestination)
 	EXPECT_EQ(Unicode_Utf16ToUtf32(u"a", u32, 7, 0), 0);
 }
 
+TEST(UnicodeConvert, ThreeByteUnitsFillAFileSizedBuffer)
+{
+	// A 1000-byte UTF-16 file holds 499 units; 1001 bytes of UTF-8 keep 333 of them.
+	std::u16string units(499, u'\u4E00');
+	std::string out(1001, '#');
+	EXPECT_EQ(Unicode_Utf16ToUtf8(units.c_str(), out.data(), 1001, 0), 1000);
+	EXPECT_EQ(Utf8_CountCodePoints(out.c_str()), 333);
+	EXPECT_EQ(std::strlen(out.c_str()), 999u);
+}
+
 TEST(UnicodeConvert, RoundTripsAndSizes)
 {
 	const char* text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
