@@ -1,6 +1,7 @@
 // Program entry of telcon-tui: the command line becomes one run_config, then one
 // mode runs for the rest of the process, the terminal or (with -M) the MCP server.
 #include "run_config.h"
+#include "tui.h"
 
 #include <cstdio>
 
@@ -17,5 +18,5 @@ int main(int argc, char **argv)
         return 1;
     if (cfg.mcp_mode)
         return mode_not_built("MCP server mode (-M)");
-    return mode_not_built("terminal mode");
+    return tui_run(&cfg);
 }

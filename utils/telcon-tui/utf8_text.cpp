@@ -53,6 +53,16 @@ int sanitize_text(char *dst, int size, const char *text, int length)
     int column = 0;
     int pos = 0;
     while (pos < length) {
+        unsigned char byte = (unsigned char)text[pos];
+        if (byte >= 0x20 && byte < 0x7F) {
+            // Printable ASCII, the bulk of console text: copied as it is.
+            if (out + 1 >= size)
+                break;
+            dst[out++] = (char)byte;
+            column++;
+            pos++;
+            continue;
+        }
         uint32_t cp;
         pos += (int)Ut_utf8_decode(text + pos, (size_t)(length - pos), &cp);
         if (cp == '\t') {
@@ -87,4 +97,36 @@ int text_compare_n(const char *a, const char *b, int n)
     if (!a || !b)
         return (a ? 1 : 0) - (b ? 1 : 0);
     return n <= 0 ? 0 : std::strncmp(a, b, (size_t)n);
+}
+
+static unsigned char ascii_lower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c;
+}
+
+const char *text_find_nocase(const char *text, int length, const char *pattern, int pattern_length)
+{
+    if (pattern_length <= 0 || pattern_length > length)
+        return pattern_length == 0 ? text : nullptr;
+    const unsigned char first = ascii_lower((unsigned char)pattern[0]);
+    const unsigned char first_upper = first >= 'a' && first <= 'z' ? (unsigned char)(first - 32) : first;
+    const char *p = text;
+    const char *last = text + (length - pattern_length);
+    while (p <= last) {
+        // memchr finds candidates for the first byte in either case quickly.
+        size_t span = (size_t)(last - p) + 1;
+        const char *lower = (const char *)std::memchr(p, first, span);
+        const char *upper = first_upper != first ? (const char *)std::memchr(p, first_upper, lower ? (size_t)(lower - p) : span) : nullptr;
+        const char *candidate = upper ? upper : lower;
+        if (!candidate)
+            return nullptr;
+        int i = 1;
+        while (i < pattern_length &&
+               ascii_lower((unsigned char)candidate[i]) == ascii_lower((unsigned char)pattern[i]))
+            i++;
+        if (i == pattern_length)
+            return candidate;
+        p = candidate + 1;
+    }
+    return nullptr;
 }

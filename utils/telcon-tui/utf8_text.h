@@ -14,6 +14,9 @@ int text_prefix_bytes(const char *text, int length, int columns);
 // 8 columns) and terminates it; returns the bytes written. Writes nothing when
 // size is 0.
 int sanitize_text(char *dst, int size, const char *text, int length);
+// First occurrence of the pattern in the text, ASCII letters compared without
+// case; null when there is none. An empty pattern matches at the start.
+const char *text_find_nocase(const char *text, int length, const char *pattern, int pattern_length);
 // Byte comparison in which a null text sorts first and two nulls are equal.
 int text_compare(const char *a, const char *b);
 int text_compare_n(const char *a, const char *b, int n);

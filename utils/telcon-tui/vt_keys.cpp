@@ -165,8 +165,8 @@ static int escape(vt_key_parser *p, const uint8_t *s, int n)
     return 2;
 }
 
-// Consumes as much of the pending bytes as forms whole keys.
-static void drain(vt_key_parser *p)
+// Consumes as much of the pending bytes as forms whole keys; returns how many.
+static int drain(vt_key_parser *p)
 {
     int at = 0;
     while (at < p->length) {
@@ -189,6 +189,7 @@ static void drain(vt_key_parser *p)
     }
     std::memmove(p->pending, p->pending + at, (size_t)(p->length - at));
     p->length -= at;
+    return at;
 }
 
 void vt_keys_feed(vt_key_parser *p, const uint8_t *bytes, int n, int64_t now)
@@ -199,8 +200,11 @@ void vt_keys_feed(vt_key_parser *p, const uint8_t *bytes, int n, int64_t now)
         p->pending[p->length++] = bytes[i];
         // Between sequences every byte is handled at once, so only a sequence
         // that is still open is kept.
-        if (p->length == VT_PENDING_MAX || p->pending[0] != ESC || i + 1 == n)
-            drain(p);
+        if (p->length == VT_PENDING_MAX || p->pending[0] != ESC || i + 1 == n) {
+            // What is left open began with this read, not with the bytes taken.
+            if (drain(p) > 0 && p->length > 0)
+                p->since = now;
+        }
     }
 }
 

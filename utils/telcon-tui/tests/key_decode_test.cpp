@@ -206,6 +206,14 @@ TEST_F(KeyDecode, LoneEscapeIsAKeyAfterTheTimeout)
     vt_keys_expire(&p, 3000 + VT_ESC_TIMEOUT_MS);
     EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_ESCAPE, 0, 0}, {KEY_CHAR, 0, '['}}));
 
+    // An Esc that follows a completed sequence times out from its own arrival.
+    vt_keys_feed(&p, (const uint8_t *)"\x1b", 1, 3500);
+    vt_keys_feed(&p, (const uint8_t *)"[A\x1b", 3, 3540);
+    EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_UP, 0, 0}}));
+    EXPECT_EQ(vt_keys_timeout(&p, 3540), VT_ESC_TIMEOUT_MS);
+    vt_keys_feed(&p, (const uint8_t *)"[B", 2, 3560);
+    EXPECT_EQ(drain(), (std::vector<Ev>{{KEY_DOWN, 0, 0}}));
+
     // Two Esc presses in a row.
     vt_keys_feed(&p, (const uint8_t *)"\x1b\x1b", 2, 4000);
     vt_keys_expire(&p, 4000 + VT_ESC_TIMEOUT_MS);

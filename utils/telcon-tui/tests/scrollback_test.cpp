@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -152,4 +153,23 @@ TEST(Utf8Text, CompareSortsNullFirst)
     EXPECT_LT(text_compare("abc", "abd"), 0);
     EXPECT_EQ(text_compare_n("abc", "abd", 2), 0);
     EXPECT_LT(text_compare_n(nullptr, "a", 1), 0);
+}
+
+TEST(Utf8Text, FindIgnoresAsciiCaseOnly)
+{
+    struct Case { const char *text; const char *pattern; int at; };
+    const Case kCases[] = {
+        {"hello WORLD", "World", 6},
+        {"hello", "", 0},
+        {"abc", "abcd", -1},
+        {"aaab", "AAB", 1},
+        {"x\xC3\x89y", "\xC3\xA9", -1}, // only ASCII letters fold
+        {"Map de_dust", "DE_D", 4},
+        {"no match here", "zz", -1},
+    };
+    for (const Case &c : kCases) {
+        int length = (int)std::strlen(c.text);
+        const char *found = text_find_nocase(c.text, length, c.pattern, (int)std::strlen(c.pattern));
+        EXPECT_EQ(found ? (int)(found - c.text) : -1, c.at) << c.text << " / " << c.pattern;
+    }
 }
