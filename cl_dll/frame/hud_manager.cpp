@@ -11,6 +11,7 @@
 
 #include "build_stamp.h"
 #include "hud_draw.h"
+#include "localize.h"
 #include "message_reader.h"
 #include "module_exports.h"
 #include "module_globals.h"
@@ -80,8 +81,13 @@ constexpr HudSetting kSettingsAfterCharsets[] = {
 
 constexpr const char* kFogColorNames[3] = {"cl_fog_r", "cl_fog_g", "cl_fog_b"};
 
-// Elements in Init order, which is also the draw order. An element class
-// takes its place in this table when it is built.
+// Elements in Init order, which is also the draw order: CHudSniperScope,
+// CHudNVG, CHudAmmo, CHudHealth, CHudRadio, CHudTimer, CHudMoney,
+// CHudAmmoSecondary, CHudTrain, CHudBattery, CHudStatusIcons, CHudRadar,
+// CHudScenario, CHudSayText, CHudSpectator, CHudGeiger, CHudFlashlight,
+// CHudMessage, CHudStatusBar, CHudDeathNotice, CHudTextMessage, CHudMOTD,
+// CHudProgressBar, CHudMenu, CHudSpectatorGui (skipped for game type 2),
+// CHudScoreboard. Each element class takes its place here when it is built.
 struct HudElementEntry {
   CHudBase& (*element)(CHud& hud);
   int skippedForGameType;  // -1: never skipped
@@ -222,6 +228,8 @@ void CHud::Init() {
   DeleteDrawList();
   m_Time = 1.0f;
   m_ServerName[0] = '\0';
+
+  Localize_Init();
 
   for (const HudElementEntry& e : kHudElements) {
     if (e.skippedForGameType == m_GameType) continue;
