@@ -48,7 +48,8 @@ void CHud::LoadSpriteList() {
     for (int i = 0; i < total; ++i) {
       const SpriteListEntry& e = list[i];
       if (e.resolution != kHudResolution) continue;
-      Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)), e.sprite);
+      Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)),
+                 e.sprite);
       m_SpriteHandles[n] = g_Engine.LoadSprite(path);
       m_SpriteRects[n] = e.rect;
       std::strncpy(m_SpriteNames[n], e.name, kSpriteNameSize);
@@ -60,7 +61,8 @@ void CHud::LoadSpriteList() {
   for (int i = 0; i < m_SpriteListCount; ++i) {
     const SpriteListEntry& e = m_SpriteList[i];
     if (e.resolution != kHudResolution) continue;
-    Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)), e.sprite);
+    Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)),
+               e.sprite);
     m_SpriteHandles[n++] = g_Engine.LoadSprite(path);
   }
 }

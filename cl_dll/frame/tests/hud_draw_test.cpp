@@ -1,13 +1,14 @@
 // The HUD sprite lookups and drawing helpers against the engine stand-in:
 // the digit drawers' positions and results, string escapes, colours,
 // alignment and widths, the UTF-8 mapping into the two code pages.
+#include "hud_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "hud_draw.h"
 #include "hud_fixture.h"
 #include "player_hud_info.h"
 
@@ -146,13 +147,23 @@ TEST_F(HudDrawTest, StringDrawsEscapesAndColours) {
   };
   const Case kCases[] = {
       {"AB", 0, false, {{10, 'A', 1, 2, 3}, {18, 'B', 1, 2, 3}}, 26},
-      {"\\rA\\yB\\wC\\dD", 0, false,
-       {{10, 'A', 255, 16, 16}, {18, 'B', 255, 160, 0}, {26, 'C', 255, 255, 255}, {34, 'D', 128, 128, 128}},
+      {"\\rA\\yB\\wC\\dD",
+       0,
+       false,
+       {{10, 'A', 255, 16, 16},
+        {18, 'B', 255, 160, 0},
+        {26, 'C', 255, 255, 255},
+        {34, 'D', 128, 128, 128}},
        42},
       {"\\qA", 0, false, {{10, 'q', 1, 2, 3}, {18, 'A', 1, 2, 3}}, 26},
       {"^1A", 0, false, {{10, 'A', 1, 2, 3}}, 18},
-      {"^1A^9B^8C^7D", 0, true,
-       {{10, 'A', 255, 0, 0}, {18, 'B', 255, 0, 0}, {26, 'C', 100, 100, 100}, {34, 'D', 240, 180, 24}},
+      {"^1A^9B^8C^7D",
+       0,
+       true,
+       {{10, 'A', 255, 0, 0},
+        {18, 'B', 255, 0, 0},
+        {26, 'C', 100, 100, 100},
+        {34, 'D', 240, 180, 24}},
        42},
       {"^A", 0, true, {{10, '^', 1, 2, 3}, {18, 'A', 1, 2, 3}}, 26},
       {"A\\", 0, false, {{10, 'A', 1, 2, 3}, {18, '\\', 1, 2, 3}}, 26},
@@ -190,7 +201,10 @@ TEST_F(HudDrawTest, StringRightEndsAtXAndStopsAtMinX) {
       {"A\nB", 0, {{92, 'A', 1, 2, 3}}, 92},
       {"", 0, {}, 100},
       // Before \R: right-aligned at x; after it: left-aligned from minX up to x.
-      {"AB\\RCD", 0, {{92, 'B', 1, 2, 3}, {84, 'A', 1, 2, 3}, {0, 'C', 1, 2, 3}, {8, 'D', 1, 2, 3}}, 16},
+      {"AB\\RCD",
+       0,
+       {{92, 'B', 1, 2, 3}, {84, 'A', 1, 2, 3}, {0, 'C', 1, 2, 3}, {8, 'D', 1, 2, 3}},
+       16},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -206,8 +220,7 @@ TEST_F(HudDrawTest, StringWidthMeasuresAsStringDraws) {
     int width;
   };
   const Case kCases[] = {
-      {"AB", 16}, {"\\rA", 8}, {"\\qA", 16}, {"^1AB", 16},
-      {"AB\nCD", 16}, {"", 0}, {"A\\", 16},
+      {"AB", 16}, {"\\rA", 8}, {"\\qA", 16}, {"^1AB", 16}, {"AB\nCD", 16}, {"", 0}, {"A\\", 16},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -273,7 +286,8 @@ TEST_F(HudDrawTest, MapCharWithoutUtf8IsTheByte) {
 
 TEST_F(HudDrawTest, ScaledCharactersUseTheMobileTableAndTheHudScale) {
   g_MobileApi.DrawScaledCharacter = +[](int x, int y, int ch, int r, int g, int b, float scale) {
-    EngineHost::Current().Record("DrawScaledCharacter", {HostInt(x), HostInt(ch), HostFloat(scale)});
+    EngineHost::Current().Record("DrawScaledCharacter",
+                                 {HostInt(x), HostInt(ch), HostFloat(scale)});
     return 25;
   };
   host.SetCvar("vid_width", "1280");
@@ -301,9 +315,9 @@ TEST_F(HudDrawTest, FillRectDrawsOneQuad) {
   HudDraw_FillRect(1.0f, 2.0f, 3.0f, 4.0f);
   std::vector<std::string> names;
   for (const HostCall& c : host.Calls()) names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"BeginPrimitive", "SetTexCoord", "AddVertex", "SetTexCoord",
-                                             "AddVertex", "SetTexCoord", "AddVertex", "SetTexCoord",
-                                             "AddVertex", "EndPrimitive"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"BeginPrimitive", "SetTexCoord", "AddVertex",
+                                             "SetTexCoord", "AddVertex", "SetTexCoord", "AddVertex",
+                                             "SetTexCoord", "AddVertex", "EndPrimitive"}));
   const std::vector<HostCall> calls = host.Calls();
   EXPECT_EQ(calls[0].args, (std::vector<HostArg>{HostInt(2)}));
   const std::vector<std::vector<HostArg>> expected = {
@@ -320,13 +334,14 @@ TEST_F(HudDrawTest, TeamColoursFollowThePlayersTeam) {
     float r, g, b;
   };
   const Case kCases[] = {
-      {1, 1, 1.0f, 0.25f, 0.25f}, {2, 2, 0.6f, 0.8f, 1.0f}, {64, 4, 0.0f, 1.0f, 0.0f},
-      {3, 3, 0.8f, 0.8f, 0.8f},   {4, 0, 0.8f, 0.8f, 0.8f}, {0, 1, 0.8f, 0.8f, 0.8f},
+      {1, 1, 1.0f, 0.25f, 0.25f}, {2, 2, 0.6f, 0.8f, 1.0f},  {64, 4, 0.0f, 1.0f, 0.0f},
+      {3, 3, 0.8f, 0.8f, 0.8f},   {4, 0, 0.8f, 0.8f, 0.8f},  {0, 1, 0.8f, 0.8f, 0.8f},
       {65, 1, 0.8f, 0.8f, 0.8f},  {-1, 1, 0.8f, 0.8f, 0.8f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);
-    if (c.index >= 0 && c.index <= kMaxPlayers) g_PlayerHudInfo[c.index].team = static_cast<std::int16_t>(c.team);
+    if (c.index >= 0 && c.index <= kMaxPlayers)
+      g_PlayerHudInfo[c.index].team = static_cast<std::int16_t>(c.team);
     const float* color = UTIL_PlayerTeamColor(c.index);
     EXPECT_EQ(color[0], c.r);
     EXPECT_EQ(color[1], c.g);

@@ -47,12 +47,12 @@ inline void PrintTo(const DrawnChar& c, std::ostream* os) {
 class HudFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.Engine().Set(host_slot::GetPlayerInfo, +[](int index, void* out) {
-      std::memset(out, 0, 32);
-    });
+    host.Engine().Set(
+        host_slot::GetPlayerInfo, +[](int index, void* out) { std::memset(out, 0, 32); });
     host.AddFile("sprites/hud.txt", kFixtureHudTxt);
     ASSERT_EQ(Initialize(reinterpret_cast<EngineApi*>(host.Engine().Data()), 7), 1);
-    ASSERT_EQ(HUD_GetRenderInterface(37, reinterpret_cast<RenderApi*>(host.Render().Data()), nullptr), 1);
+    ASSERT_EQ(
+        HUD_GetRenderInterface(37, reinterpret_cast<RenderApi*>(host.Render().Data()), nullptr), 1);
     std::memset(&g_MobileApi, 0, sizeof(g_MobileApi));
     g_MobileApiPresent = 0;
     g_ServerFov = 0.0f;

@@ -24,14 +24,52 @@ struct ProbeElement : CHudBase {
 
 class HudStateTest : public HudFixture {};
 
+// Logs every operation the manager calls, with the element's name.
+struct LoggingElement : CHudBase {
+  LoggingElement(std::string* log, const char* name) : log(log), name(name) { m_Flags = kHudDrawn; }
+  int VidInit() override { return Log("VidInit"); }
+  int Draw(float time) override { return Log("Draw"); }
+  void Reset() override { Log("Reset"); }
+  void InitHUDData() override { Log("InitHUDData"); }
+  void Shutdown() override { Log("Shutdown"); }
+  int Log(const char* op) {
+    *log += std::string(op) + " " + name + "; ";
+    return 1;
+  }
+  std::string* log;
+  const char* name;
+};
+
+TEST_F(HudStateTest, ElementsAreDrivenInTheOrderTheyWereAdded) {
+  std::string log;
+  LoggingElement first(&log, "first"), second(&log, "second");
+  g_Hud.AddElement(&first);
+  g_Hud.AddElement(&second);
+  g_Hud.VidInit();
+  g_Hud.Redraw(2.0f, 0);
+  g_Hud.ResetElements();
+  host.SendMessage("ResetHUD", {});
+  host.SendMessage("InitHUD", {});
+  g_Hud.Shutdown();
+  EXPECT_EQ(log,
+            "VidInit first; VidInit second; Draw first; Draw second; Reset first; Reset second; "
+            "Reset first; Reset second; InitHUDData first; InitHUDData second; "
+            "Shutdown first; Shutdown second; ");
+  // Init starts a new draw list.
+  const std::string before = log;
+  g_Hud.Init();
+  g_Hud.Redraw(3.0f, 0);
+  EXPECT_EQ(log, before);
+}
+
 TEST_F(HudStateTest, HudColorIsParsedAndClamped) {
   struct Case {
     const char* text;
     int color;
   };
   const Case kCases[] = {
-      {"255 160 0", 0xFFA000}, {"300 -5 16", 0xFF0010}, {"0 0 0", 0x000000},
-      {"1 2", 0xFFA000},       {"red", 0xFFA000},       {"", 0xFFA000},
+      {"255 160 0", 0xFFA000},   {"300 -5 16", 0xFF0010}, {"0 0 0", 0x000000},
+      {"1 2", 0xFFA000},         {"red", 0xFFA000},       {"", 0xFFA000},
       {"10 20 30 40", 0x0A141E},
   };
   for (const Case& c : kCases) {
@@ -59,7 +97,8 @@ TEST_F(HudStateTest, RedrawHonoursHideFlagsIntermissionAndHudDraw) {
       {1, 0, kHudDrawn, "1", true},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.hide << " " << c.intermission << " " << c.flags << " " << c.hudDraw);
+    SCOPED_TRACE(testing::Message()
+                 << c.hide << " " << c.intermission << " " << c.flags << " " << c.hudDraw);
     ProbeElement probe;
     probe.m_Flags = c.flags;
     g_Hud.Init();
@@ -103,12 +142,8 @@ TEST_F(HudStateTest, SetFovGivesZoomSensitivity) {
     float zoom;
   };
   const Case kCases[] = {
-      {{45}, "90", 45, 45.0f / 90.0f * 3.0f * 1.2f},
-      {{0}, "90", 90, 0.0f},
-      {{90}, "90", 90, 0.0f},
-      {{}, "90", 255, 255.0f / 90.0f * 3.0f * 1.2f},
-      {{45}, "0", 45, 0.0f},
-      {{45}, "-90", 45, 0.0f},
+      {{45}, "90", 45, 45.0f / 90.0f * 3.0f * 1.2f}, {{0}, "90", 90, 0.0f}, {{90}, "90", 90, 0.0f},
+      {{}, "90", 255, 255.0f / 90.0f * 3.0f * 1.2f}, {{45}, "0", 45, 0.0f}, {{45}, "-90", 45, 0.0f},
   };
   host.SetCvar("sensitivity", "3");
   for (const Case& c : kCases) {
@@ -221,7 +256,7 @@ TEST_F(HudStateTest, FileBaseNameTakesTheDestinationSize) {
   };
   const Case kCases[] = {
       {"maps/de_dust.bsp", 64, "de_dust"}, {"a\\b/c.tar.gz", 64, "c.tar"}, {"noext", 64, "noext"},
-      {"dir.v2/file", 64, "file"},         {"maps/de_dust.bsp", 4, "de_"},  {"", 8, ""},
+      {"dir.v2/file", 64, "file"},         {"maps/de_dust.bsp", 4, "de_"}, {"", 8, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -238,7 +273,7 @@ TEST_F(HudStateTest, BuildNumberCountsDaysFromTheDate) {
     int number;
   };
   const Case kCases[] = {
-      {"Nov 9 2026", 4027}, {"Oct 31 2015", 0}, {"Nov  1 2015", 1}, {"Mar 1 2016", 122},
+      {"Nov 9 2026", 4027}, {"Oct 31 2015", 0}, {"Nov  1 2015", 1},   {"Mar 1 2016", 122},
       {"Feb 29 2016", 121}, {"jan 1 2016", 62}, {"Dec 31 2016", 427}, {"Xyz 31 2016", 427},
   };
   for (const Case& c : kCases) EXPECT_EQ(UTIL_BuildNumberFromDate(c.date), c.number) << c.date;

@@ -1,6 +1,8 @@
 // The score and team messages against the per-player and per-team records:
 // defaults of short messages, the team names and numbers, the team-table
 // rebuild and its case rules.
+#include "player_hud_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "hud_fixture.h"
-#include "player_hud_info.h"
 
 namespace {
 
@@ -40,8 +41,12 @@ TEST_F(PlayerHudInfoTest, TeamInfoStoresNameAndNumber) {
     int team;
   };
   const Case kCases[] = {
-      {"TERRORIST", "TERRORIST", 1}, {"CT", "CT", 2},         {"SPECTATOR", "SPECTATOR", 3},
-      {"UNASSIGNED", "SPECTATOR", 0}, {"ct", "ct", 0},         {"Pirates", "Pirates", 0},
+      {"TERRORIST", "TERRORIST", 1},
+      {"CT", "CT", 2},
+      {"SPECTATOR", "SPECTATOR", 3},
+      {"UNASSIGNED", "SPECTATOR", 0},
+      {"ct", "ct", 0},
+      {"Pirates", "Pirates", 0},
       {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO", 0},
   };
   for (const Case& c : kCases) {
@@ -130,10 +135,11 @@ TEST_F(PlayerHudInfoTest, ScoreInfoStoresWhatTheMessageHolds) {
 TEST_F(PlayerHudInfoTest, RefreshPlayerInfoAsksForEveryPlayer) {
   static int asked;
   asked = 0;
-  host.Engine().Set(host_slot::GetPlayerInfo, +[](int index, void* out) {
-    ++asked;
-    std::memset(out, index, 32);
-  });
+  host.Engine().Set(
+      host_slot::GetPlayerInfo, +[](int index, void* out) {
+        ++asked;
+        std::memset(out, index, 32);
+      });
   ASSERT_EQ(Initialize(reinterpret_cast<EngineApi*>(host.Engine().Data()), 7), 1);
   std::memset(&g_PlayerInfo[0], 0x55, sizeof(g_PlayerInfo[0]));
   RefreshPlayerInfo();
