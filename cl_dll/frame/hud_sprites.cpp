@@ -66,7 +66,12 @@ void CHud::LoadSpriteList() {
     m_SpriteHandles[n] = LoadListedSprite(e);
     if (fresh) {
       m_SpriteRects[n] = e.rect;
-      std::strncpy(m_SpriteNames[n], e.name, kSpriteNameSize);
+      // The first 24 characters, not terminated when the name is that long.
+      const void* end = std::memchr(e.name, '\0', kSpriteNameSize);
+      const std::size_t length =
+          end != nullptr ? static_cast<const char*>(end) - e.name : kSpriteNameSize;
+      std::memset(m_SpriteNames[n], 0, kSpriteNameSize);
+      std::memcpy(m_SpriteNames[n], e.name, length);
     }
     ++n;
   }
