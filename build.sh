@@ -63,6 +63,9 @@ configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release \
 [ "$mode" = test ] || exit 0
 
 status=0
+# The official MCP SDK, a client for the telcon-tui -M test; without it that test is skipped.
+npm install --prefix build/mcp-sdk --no-audit --no-fund --silent @modelcontextprotocol/sdk@1.32.3 \
+  || echo "== MCP SDK not installed; its client test is skipped"
 echo "== testing native Linux"
 ctest --test-dir build/linux --output-on-failure -j "$jobs" || status=1
 

@@ -19,6 +19,9 @@ endif()
 tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)
 tc_add_gtest(binding_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_state_test.cpp
              LIBS client_objs engine_host)
+tc_add_gtest(menu_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/menu_exports_test.cpp
+             LIBS engine_host)
+target_include_directories(menu_exports_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 tc_add_gtest(init_order_test ${CMAKE_CURRENT_LIST_DIR}/tests/init_order_test.cpp
              ${CMAKE_CURRENT_LIST_DIR}/tests/init_order_probe.cpp)
 target_include_directories(init_order_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -440,6 +440,44 @@ struct ClientFunctions {
   void* terminator;  // always null
 };
 
+// ---- the menu library's exports object ------------------------------------
+
+// The lookup a module offers other modules by interface name; returnCode (may be
+// null) receives 0 when the name is known and 1 when it is not.
+using CreateInterfaceFn = void* (*)(const char* name, int* returnCode);
+
+// The menu library's "GameMenuExports001" object as the module calls it: by
+// virtual slot, in the library's layout. Slot 0 is the library's one-slot
+// destructor (a C++ virtual destructor would take two), never called from here;
+// the Unused slots keep the numbers of the others. The object is built by
+// another module and carries no type information for the sanitizer build, so
+// code that calls it needs __attribute__((no_sanitize("vptr"))).
+class IGameMenuExports {
+ public:
+  virtual void DestructorSlot() = 0;                    // 0
+  virtual bool Initialize(CreateInterfaceFn client) = 0;  // 1: true on success
+  virtual void Unused2() = 0;
+  virtual bool IsActive() = 0;  // 3: true while a menu screen is up
+  virtual void Unused4() = 0;
+  virtual void KeyEvent(int key, int down) = 0;  // 5
+  virtual void SetCursorPos(int x, int y) = 0;   // 6
+  virtual void Unused7() = 0;
+  virtual void Unused8() = 0;
+  virtual void Unused9() = 0;
+  virtual void Unused10() = 0;
+  virtual void Unused11() = 0;
+  virtual void Unused12() = 0;
+  virtual void Unused13() = 0;
+  virtual void Unused14() = 0;
+  virtual void Unused15() = 0;
+  virtual void Unused16() = 0;
+  virtual void ShowGameMenu(int type, int flags, int extra) = 0;  // 17
+  virtual void CloseBuyMenu() = 0;                                // 18
+
+ protected:
+  ~IGameMenuExports() = default;  // owned and destroyed by the menu library
+};
+
 // ---- the module's copies ---------------------------------------------------
 
 extern EngineApi g_Engine;
@@ -452,6 +490,7 @@ extern int g_HostVersion;       // engine build number from host_ver; 0 when unk
 // ---- layout ----------------------------------------------------------------
 // Slot n of every table sits at n pointers; pointer-free records are the same
 // on every build. The literal byte sizes hold where the engine's layout is real.
+// Tables added later pin their slots with ENGINE_SLOT as well.
 
 #define ENGINE_SLOT(T, m, n) \
   static_assert(offsetof(T, m) == (n) * sizeof(void*), #T "::" #m " must be slot " #n)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hud_manager.h"
+#include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
@@ -25,7 +26,10 @@ CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) {
 
 CLIENT_EXPORT void HUD_Reset() { g_Hud.ResetElements(); }
 
-CLIENT_EXPORT void HUD_Shutdown() { g_Hud.Shutdown(); }
+CLIENT_EXPORT void HUD_Shutdown() {
+  g_Hud.Shutdown();
+  Localize_Shutdown();
+}
 
 CLIENT_EXPORT void HUD_Frame(double time) {}
 

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "activities.h"
+#include "qc_writer.h"
+#include "smd_writer.h"
 #include "studio_log.h"
 #include "studio_model.h"
+#include "texture_writer.h"
 #include "ut_getopt.h"
 #include "ut_string.h"
 
@@ -30,8 +33,11 @@ static int run(int argc, char **argv)
         return EXIT_FAILED;
     if (!load_model(argv[Ut_optind]))
         return EXIT_FAILED;
-    // The writers (QC script, reference SMDs, sequence SMDs, textures) run
-    // here, in this order; each reports its own failures.
+    // Each writer reports its own failures; a failed one ends only itself.
+    write_qc();
+    write_reference_smds();
+    write_sequence_smds();
+    write_textures();
     log_puts("Done.");
     return EXIT_OK;
 }

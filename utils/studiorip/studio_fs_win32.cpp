@@ -13,6 +13,10 @@ int fs_create_directory(const char *path)
 
 int fs_is_directory(const char *path)
 {
+    // A bare drive ("C:") does not stat; its root stands for it.
+    char drive_root[4] = {path[0], ':', '\\', '\0'};
+    if (path[0] != '\0' && path[1] == ':' && path[2] == '\0')
+        path = drive_root;
     struct _stati64 st;
     return _stati64(path, &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
 }

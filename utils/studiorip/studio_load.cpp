@@ -41,8 +41,8 @@ int make_directory(const char *path)
     return fs_create_directory(path) || fs_is_directory(path);
 }
 
-// Steps 5 and 6 of every file: at least a header's worth of bytes, and a size
-// equal to the length its header states (with -V only a warning).
+// Every file holds at least a header's worth of bytes and a size equal to the
+// length its header states; with -V a mismatch of the two only warns.
 static int check_file_size(const StudioFile &file)
 {
     if (file.size < sizeof(StudioHeader)) {
@@ -106,6 +106,7 @@ static int derive_path(char *out, const char *path, const char *suffix)
 static int load_textures_file(const char *path)
 {
     StudioFile &file = g_Model.textures;
+    // Always fits: the source path is at most 1021 characters long.
     derive_path(file.path, path, "t.mdl");
     file.data = read_whole_file(file.path, &file.size);
     if (!file.data) {
@@ -241,5 +242,7 @@ int load_model(const char *path)
     repair_bodypart_names();
     repair_sequence_names();
     repair_bone_names();
-    return 1;
+    // In a damaged file a name may share its bytes with another record, which
+    // the repair has then changed: check everything once more.
+    return validate_model();
 }

@@ -54,8 +54,8 @@ void print_usage(const char *program)
     static const char *const kLines[] = {
         "\nnote:",
         "\tby default this decompiler aimed to support extended MDL10 format from Corvane/Delmora/Sablewood.",
-        "\tif you use an old Orikon Engine studio model compiler you may be need to edit .qc-file after "
-        "decompilation.",
+        ("\tif you use an old Orikon Engine studio model compiler you may be need to edit .qc-file after "
+         "decompilation."),
         "\noptions:",
         "\t-a\tplace files with animations to separate directory.",
         "\t-l\tdo not output logs.",

@@ -75,3 +75,6 @@ if(NOT WIN32)
   target_compile_definitions(console_posix_test PRIVATE PLATFORM_PROBE_PATH="$<TARGET_FILE:platform_probe>")
   add_dependencies(console_posix_test platform_probe)
 endif()
+
+tc_add_benchmark(telcon_conn_bench ${TC_TUI}/tests/telcon_conn_bench.cpp
+  LIBS telcon_connection telcon_terminal fake_telcon_server)

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <type_traits>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -291,9 +290,8 @@ int wait_for_events(intptr_t socket, int timeout_ms, int want_write)
             events |= POLLOUT;
         fds[count++] = {(int)socket, events, 0};
     }
-    int n = poll(fds, (nfds_t)count, timeout_ms < 0 ? -1 : timeout_ms);
-    if (n < 0)
-        n = 0; // interrupted by a signal: its flag is read below
+    // A poll interrupted by a signal leaves every revents 0; the signal's flag is read below.
+    poll(fds, (nfds_t)count, timeout_ms < 0 ? -1 : timeout_ms);
     if (wake_at >= 0 && fds[wake_at].revents)
         drain_fd(s_wake[0]);
 
@@ -345,14 +343,11 @@ const char *system_error_text(int code)
     if (code < 0) {
         Ut_strncpy(text, gai_strerror(code), sizeof text);
     } else {
-        text[0] = '\0';
         char buffer[256];
-        // GNU strerror_r may return a static text instead of filling the buffer.
-        auto result = strerror_r(code, buffer, sizeof buffer);
-        if constexpr (std::is_same_v<decltype(result), int>)
-            Ut_strncpy(text, result == 0 ? buffer : "", sizeof text);
-        else
-            Ut_strncpy(text, result ? result : "", sizeof text);
+        // g++ builds with _GNU_SOURCE: this strerror_r returns the text, which
+        // may be a static one instead of the buffer.
+        const char *message = strerror_r(code, buffer, sizeof buffer);
+        Ut_strncpy(text, message ? message : "", sizeof text);
     }
     finish_error_text(text, sizeof text, code);
     return text;

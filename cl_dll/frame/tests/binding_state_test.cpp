@@ -10,6 +10,7 @@
 #include "engine_api.h"
 #include "engine_host.h"
 #include "hud_manager.h"
+#include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
@@ -195,6 +196,14 @@ TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
           << c.index << " record " << i;
     }
   }
+}
+
+TEST_F(BindingStateTest, ShutdownEmptiesTheDictionary) {
+  ASSERT_EQ(Initialize(EngineTable(), 7), 1);
+  Localize_AddString("Cstrike_Hint", "Hint");
+  ASSERT_STREQ(Localize_Lookup("#Cstrike_Hint"), "Hint");
+  HUD_Shutdown();
+  EXPECT_STREQ(Localize_Lookup("#Cstrike_Hint"), "#Cstrike_Hint");
 }
 
 }  // namespace

@@ -291,4 +291,23 @@ TEST_F(BindingTest, PlayerRecordsIgnoreIndicesOutsideTheirRange) {
   }
 }
 
+// One game as the engine drives it, from binding to shutdown; every engine call
+// the module makes on the way must be one the host provides.
+TEST_F(BindingTest, GameLifecycleRunsThroughTheEntryPoints) {
+  host.Bind();
+  void* studio = nullptr;
+  ASSERT_EQ(host.BindStudio(1, &studio), 1);
+  host.Client<void (*)()>(hs::HUD_Init)();
+  EXPECT_EQ(host.Client<int (*)()>(hs::HUD_VidInit)(), 1);
+  for (int frame = 1; frame <= 3; ++frame) {
+    host.Client<void (*)(double)>(hs::HUD_Frame)(frame * 0.1);
+    unsigned char data[32] = {};
+    EXPECT_EQ(host.Client<int (*)(void*, float)>(hs::HUD_UpdateClientData)(data, frame * 0.1f), 1);
+    EXPECT_EQ(host.Client<int (*)(float, int)>(hs::HUD_Redraw)(frame * 0.1f, 0), 1);
+  }
+  host.Client<void (*)()>(hs::HUD_Reset)();
+  host.Client<void (*)()>(hs::HUD_Shutdown)();
+  EXPECT_EQ(host.LoadedFileCount(), 0);
+}
+
 }  // namespace

@@ -31,6 +31,7 @@ enum TableId : int {
 constexpr int kMaxTableSlots = host_slot::kEngineSlots;
 constexpr int kTokenMax = 4095;
 constexpr int kScreenInfoSize = 532;
+constexpr std::size_t kPlayerInfoSize = 32;
 
 template <int Table, int Slot>
 std::intptr_t TrapFn() {
@@ -152,6 +153,13 @@ struct EngineHost::Impl {
   std::map<std::string, std::pair<int, int>> spriteSizes;
   std::vector<std::string> textures;  // id = index + 1
   std::vector<std::string> models;    // index = position + 1
+  struct Player {
+    std::string name;
+    int ping = 0;
+    bool local = false;
+    std::map<std::string, std::string> info;
+  };
+  std::map<int, Player> players;  // present slots only
   std::vector<std::unique_ptr<unsigned char[]>> spriteLists;
 
   void SetText(Setting& s, const std::string& text) {
@@ -572,6 +580,27 @@ struct HostServices {
   }
   static void HOST_THISCALL MenuCloseBuyMenu(void* self) { H().Record("MenuCloseBuyMenu", {}); }
 
+  // Players
+  // Fills the engine's 32-byte record: name pointer, int16 ping, uint8 local flag.
+  static void GetPlayerInfo(int index, void* out) {
+    if (out == nullptr) return;
+    unsigned char* p = static_cast<unsigned char*>(out);
+    std::memset(p, 0, kPlayerInfoSize);
+    auto it = S().players.find(index);
+    if (it == S().players.end() || it->second.name.empty()) return;
+    const char* name = it->second.name.c_str();
+    std::memcpy(p, &name, sizeof(name));
+    const std::int16_t ping = static_cast<std::int16_t>(it->second.ping);
+    std::memcpy(p + sizeof(name), &ping, 2);
+    p[sizeof(name) + 2] = it->second.local ? 1 : 0;
+  }
+  static const char* GetPlayerInfoValue(int index, const char* key) {
+    auto it = S().players.find(index);
+    if (it == S().players.end() || key == nullptr) return "";
+    auto value = it->second.info.find(key);
+    return value != it->second.info.end() ? value->second.c_str() : "";
+  }
+
   // Game state
   static int GetMaxClients() { return H().maxClients; }
   static float GetClientTime() { return H().clientTime; }
@@ -672,6 +701,7 @@ void EngineHost::InstallDefaults() {
   e.Set(hs::HookUserMessage, S::HookUserMessage);
   e.Set(hs::ServerCommand, S::ServerCommand);
   e.Set(hs::ClientCommand, S::ClientCommand);
+  e.Set(hs::GetPlayerInfo, S::GetPlayerInfo);
   e.Set(hs::PlaySoundByName, S::PlaySoundByName);
   e.Set(hs::DrawCharacter, S::DrawCharacter);
   e.Set(hs::DrawConsoleString, S::DrawConsoleString);
@@ -700,6 +730,7 @@ void EngineHost::InstallDefaults() {
   e.SetRaw(hs::EffectsApi, effects_.Data());
   e.SetRaw(hs::EventApi, event_.Data());
   e.SetRaw(hs::DemoApi, demo_.Data());
+  e.Set(hs::GetPlayerInfoValue, S::GetPlayerInfoValue);
   e.Set(hs::ServerCommandUnreliable, S::ServerCommandUnreliable);
   e.Set(hs::SetCvarString, S::SetCvarString);
   e.Set(hs::PlayVoiceSound, S::PlayVoiceSound);
@@ -919,6 +950,19 @@ void EngineHost::AddFile(const std::string& path, const std::string& content) {
 
 void EngineHost::SetSpriteSize(const std::string& path, int width, int height) {
   impl_->spriteSizes[path] = {width, height};
+}
+
+void EngineHost::SetPlayer(int index, const std::string& name, int ping, bool local) {
+  Impl::Player& player = impl_->players[index];
+  player.name = name;
+  player.ping = ping;
+  player.local = local;
+}
+
+void EngineHost::RemovePlayer(int index) { impl_->players.erase(index); }
+
+void EngineHost::SetPlayerInfoValue(int index, const std::string& key, const std::string& value) {
+  impl_->players[index].info[key] = value;
 }
 
 std::vector<HostCall> EngineHost::Calls(const std::string& name) const {

@@ -204,6 +204,11 @@ class EngineHost {
   void* menuClientFactory = nullptr;  // the factory the module gave initialise
   void* MenuObject();
   void SetSpriteSize(const std::string& path, int width, int height);
+  // A player in slot index (1 to 64) for GetPlayerInfo; RemovePlayer empties it.
+  void SetPlayer(int index, const std::string& name, int ping = 0, bool local = false);
+  void RemovePlayer(int index);
+  // A user-info key of a player for GetPlayerInfoValue ("" when not set).
+  void SetPlayerInfoValue(int index, const std::string& key, const std::string& value);
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }

@@ -1,23 +1,9 @@
 // In-process loader runs for the tests.
 #include "load_support.h"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "studio_model.h"
-
-void reset_model(void)
-{
-    for (int i = 1; i < g_Model.group_count; ++i)
-        std::free(g_Model.groups[i].data);
-    if (g_Model.textures.data != g_Model.main.data)
-        std::free(g_Model.textures.data);
-    std::free(g_Model.main.data);
-    std::free(g_Model.groups);
-    g_Model = StudioModel{};
-    g_Options = StudioOptions{};
-}
 
 LoadResult run_load(const std::string &path, unsigned flags, const std::string &target)
 {

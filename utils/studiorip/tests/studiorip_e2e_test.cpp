@@ -110,6 +110,11 @@ TEST_F(StudioripTest, CreatesTheTargetDirectory)
     ProgramResult r = run({"m.mdl", "out/sub"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory("out/sub"));
+    // An absolute path, on Windows with its drive letter.
+    std::filesystem::path absolute = work.root() / "abs" / "sub";
+    r = run({"m.mdl", absolute.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(absolute));
 
     write_file("file", "x");
     r = run({"m.mdl", "file/sub"});
@@ -161,7 +166,7 @@ TEST_F(StudioripTest, WarnsAboutRepairedNamesOnStandardOutput)
                          "WARNING: Sequence name \"idle\" is repeated 1 times.\n"
                          "WARNING: Added numeric suffix to repeated sequence name(s).\n"
                          "WARNING: Gived name to 1 protected bone.\n"
-                         "Done.\n"),
+                         "QC Script: m.qc\n"),
               std::string::npos)
         << r.out;
 }

@@ -38,7 +38,9 @@ public:
     // Each received command is answered with PRNT "> command\n".
     void set_echo(bool on);
 
-    // Script steps, run in order against the current client (or the next one).
+    // Script steps, run in order against the client being served (or the next
+    // one). A client that has gone may still be served for a few milliseconds:
+    // after a reconnect, wait_clients() before scripting for the new client.
     void write(const std::string &bytes); // one send call, may hold several frames
     void pause(int ms);
     void close_client();

@@ -81,8 +81,11 @@ protected:
     }
     void connect_open()
     {
+        int served = server_.clients();
         ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", server_.port(), 0, tick_ms()), 1);
         ASSERT_TRUE(pump_state(TELCON_WAITING));
+        // Script steps go to the client being served: make sure it is this one.
+        ASSERT_TRUE(server_.wait_clients(served + 1, 3000));
     }
     void connect_up()
     {
@@ -288,6 +291,16 @@ TEST_F(Connection, ServerCloseDisconnects)
     EXPECT_STREQ(conn_->server_name, "");
 }
 
+TEST_F(Connection, IdleConnectionLetsTheWaitSleep)
+{
+    connect_up();
+    pump([] { return false; }, 50); // take what the connect left signalled
+    ASSERT_EQ(telcon_wants_write(conn_.get()), 0);
+    int64_t start = tick_ms();
+    EXPECT_EQ(wait_for_events(conn_->socket, 100, telcon_wants_write(conn_.get())), 0);
+    EXPECT_GE(tick_ms() - start, 80); // a writable socket nobody writes to does not wake it
+}
+
 TEST_F(Connection, SendsCommandFrames)
 {
     connect_open(); // commands go out while the engine has not answered yet
@@ -330,6 +343,55 @@ TEST_F(Connection, CommandFrameLayout)
         n += got;
     }
     EXPECT_EQ(std::string(bytes, (size_t)n), std::string("CMND\0\0\0\xD4\0\x12\0\0map x\0", 18));
+    telcon_reset(conn_.get());
+    tsock_close(peer);
+    tsock_close(listener);
+}
+
+TEST_F(Connection, BacklogGoesOutWhenThePeerReadsAgain)
+{
+    int port = 0;
+    intptr_t listener = tsock_listen(0, &port);
+    ASSERT_NE(listener, (intptr_t)TSOCK_NONE);
+    ASSERT_EQ(telcon_connect(conn_.get(), "127.0.0.1", port, 0, tick_ms()), 1);
+    intptr_t peer = tsock_accept(listener, 3000);
+    ASSERT_NE(peer, (intptr_t)TSOCK_NONE);
+    ASSERT_TRUE(pump_state(TELCON_WAITING));
+
+    // The peer reads nothing until the socket and then the send buffer are full.
+    auto command = [](int i) { return std::to_string(i) + std::string(3000, 'k'); };
+    int queued = 0;
+    while (queued < 20000) {
+        std::string text = command(queued);
+        if (!telcon_send_command(conn_.get(), text.data(), (int)text.size()))
+            break;
+        ++queued;
+    }
+    ASSERT_LT(queued, 20000);
+    EXPECT_EQ(conn_->state, TELCON_WAITING);
+    EXPECT_GT(conn_->send_length, TELCON_BUFFER_SIZE - 4096);
+
+    std::string got;
+    size_t expected = 0;
+    for (int i = 0; i < queued; ++i)
+        expected += 13 + command(i).size();
+    int64_t give_up = tick_ms() + 20000;
+    while (got.size() < expected && tick_ms() < give_up) {
+        char buffer[65536];
+        int n = tsock_recv(peer, buffer, (int)sizeof buffer, 1);
+        if (n > 0)
+            got.append(buffer, (size_t)n);
+        pump([] { return false; }, 1);
+    }
+    ASSERT_EQ(got.size(), expected);
+    EXPECT_EQ(conn_->send_length, 0);
+    size_t at = 0;
+    for (int i = 0; i < queued; ++i) {
+        std::string text = command(i);
+        ASSERT_EQ(got.compare(at, 4, "CMND"), 0) << i;
+        ASSERT_EQ(got.compare(at + 12, text.size() + 1, text + std::string(1, '\0')), 0) << i;
+        at += 13 + text.size();
+    }
     telcon_reset(conn_.get());
     tsock_close(peer);
     tsock_close(listener);

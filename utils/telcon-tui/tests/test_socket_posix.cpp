@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 static int wait_readable(int fd, int timeout_ms)
@@ -49,7 +50,12 @@ intptr_t tsock_accept(intptr_t listener, int timeout_ms)
     if (wait_readable((int)listener, timeout_ms) <= 0)
         return TSOCK_NONE;
     int fd = accept((int)listener, nullptr, nullptr);
-    return fd < 0 ? TSOCK_NONE : fd;
+    if (fd < 0)
+        return TSOCK_NONE;
+    // A client that stops reading must not hold the server's thread for good.
+    struct timeval limit = {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    return fd;
 }
 
 int tsock_send_all(intptr_t s, const void *data, int length)

@@ -52,7 +52,12 @@ intptr_t tsock_accept(intptr_t listener, int timeout_ms)
     if (wait_readable((SOCKET)listener, timeout_ms) <= 0)
         return TSOCK_NONE;
     SOCKET s = accept((SOCKET)listener, nullptr, nullptr);
-    return s == INVALID_SOCKET ? TSOCK_NONE : (intptr_t)s;
+    if (s == INVALID_SOCKET)
+        return TSOCK_NONE;
+    // A client that stops reading must not hold the server's thread for good.
+    DWORD limit_ms = 5000;
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, (const char *)&limit_ms, sizeof limit_ms);
+    return (intptr_t)s;
 }
 
 int tsock_send_all(intptr_t s, const void *data, int length)

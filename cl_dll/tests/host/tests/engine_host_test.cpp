@@ -260,6 +260,33 @@ TEST(HostSprites, ListFileBecomesEngineRecords) {
   EXPECT_EQ(model("models/rshell.mdl"), rifle);
 }
 
+TEST(HostPlayers, InfoFillsTheEngineRecord) {
+  EngineHost host;
+  host.SetPlayer(3, "Gign", 48, true);
+  host.SetPlayerInfoValue(3, "*bot", "1");
+  auto info = Slot<void (*)(int, void*)>(host.Engine(), hs::GetPlayerInfo);
+  unsigned char record[32];
+  std::memset(record, 0xCC, sizeof(record));
+  info(3, record);
+  const char* name;
+  std::memcpy(&name, record, sizeof(name));
+  EXPECT_STREQ(name, "Gign");
+  std::int16_t ping;
+  std::memcpy(&ping, record + sizeof(name), 2);
+  EXPECT_EQ(ping, 48);
+  EXPECT_EQ(record[sizeof(name) + 2], 1);
+  EXPECT_EQ(record[31], 0);
+  host.RemovePlayer(3);
+  info(3, record);
+  std::memcpy(&name, record, sizeof(name));
+  EXPECT_EQ(name, nullptr);
+  auto value = Slot<const char* (*)(int, const char*)>(host.Engine(), hs::GetPlayerInfoValue);
+  EXPECT_STREQ(value(3, "*bot"), "");
+  host.SetPlayerInfoValue(4, "*bot", "1");
+  EXPECT_STREQ(value(4, "*bot"), "1");
+  EXPECT_STREQ(value(4, "model"), "");
+}
+
 TEST(HostRecording, DrawsAndSoundsKeepTheirArguments) {
   EngineHost host;
   Slot<void (*)(int, int, int, int, int, int, int, int)>(host.Engine(), hs::FillRectangle)(

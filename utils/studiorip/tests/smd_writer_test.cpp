@@ -1,0 +1,346 @@
+// SMD writers: reference files (skeleton, strips and fans, texture
+// coordinates, weights) and animation files (decoded frames, root bones,
+// blends), byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "smd_writer.h"
+#include "studio_model.h"
+#include "writer_support.h"
+
+namespace {
+
+using SmdWriter = WriterTest;
+
+// The vertex line of a triangle in a reference SMD, by triangle and corner.
+std::string vertex_line(const std::string &smd, int triangle, int corner)
+{
+    std::vector<std::string> lines = lines_of(smd);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "triangles") {
+            size_t at = i + 1 + static_cast<size_t>(triangle) * 4 + 1 + static_cast<size_t>(corner);
+            return at < lines.size() ? lines[at] : "";
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> fields_of(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+TEST_F(SmdWriter, ReferenceOfTheSampleModel)
+{
+    load(mb_sample_model());
+    WriterLog log = run(write_reference_smds);
+    EXPECT_EQ(log.out, "Reference: body_ref.smd.\n");
+    const std::string expected = "version 1\n"
+                                 "nodes\n"
+                                 "  0 \"root\" -1\n"
+                                 "  1 \"child\" 0\n"
+                                 "end\n"
+                                 "skeleton\n"
+                                 "time 0\n"
+                                 "  0 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+                                 "  1 10.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+                                 "end\n"
+                                 "triangles\n"
+                                 // Strip 0 1 2 3: (P2, P1, P0), then (P1, P2, P3).
+                                 "skin.bmp\n"
+                                 "  0 2.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000\n"
+                                 "  1 11.000000 0.000000 0.000000 0.000000 0.000000 1.000000 1.000000 1.000000\n"
+                                 "  0 0.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000\n"
+                                 "skin.bmp\n"
+                                 "  1 11.000000 0.000000 0.000000 0.000000 0.000000 1.000000 1.000000 1.000000\n"
+                                 "  0 2.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000\n"
+                                 "  1 13.000000 0.000000 0.000000 0.000000 0.000000 1.000000 1.000000 0.000000\n"
+                                 // Fan 0 2 4: (P0, P2, P1).
+                                 "skin.bmp\n"
+                                 "  0 0.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000\n"
+                                 "  0 4.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.666667 0.333333\n"
+                                 "  0 2.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.333333 0.666667\n"
+                                 "end\n";
+    EXPECT_EQ(text("body_ref.smd"), expected);
+}
+
+TEST_F(SmdWriter, StripsAndFansAlternateTheirWinding)
+{
+    struct Case {
+        bool fan;
+        int count;
+        std::vector<std::vector<int>> triangles;
+    };
+    const Case kCases[] = {
+        {false, 4, {{2, 1, 0}, {1, 2, 3}}},
+        {false, 5, {{2, 1, 0}, {1, 2, 3}, {4, 3, 2}}},
+        {true, 4, {{0, 2, 1}, {0, 3, 2}}},
+        {true, 5, {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}}},
+        {false, 2, {}},
+    };
+    for (const Case &c : kCases) {
+        std::vector<StudioTriVertex> verts;
+        for (int i = 0; i < c.count; ++i)
+            verts.push_back(tri_vertex(i, 0, 0, 0));
+        MbModelDesc d = single_mesh_model(verts, make_texture("skin.bmp"));
+        d.bodyparts[0].models[0].meshes[0].runs[0].fan = c.fan;
+        load(d);
+        run(write_reference_smds);
+        std::string smd = text("body.smd");
+        std::string expected = "triangles\n";
+        for (const std::vector<int> &tri : c.triangles) {
+            expected += "skin.bmp\n";
+            for (int v : tri)
+                expected += "  0 " + std::to_string(v) + ".000000 0.000000 0.000000 0.000000 0.000000 1.000000 "
+                            "0.000000 1.000000\n";
+        }
+        expected += "end\n";
+        EXPECT_NE(smd.find(expected), std::string::npos) << (c.fan ? "fan " : "strip ") << c.count << "\n" << smd;
+    }
+}
+
+TEST_F(SmdWriter, CommandListThatStartsWithZeroHasNoTriangles)
+{
+    MbModelDesc d = single_mesh_model({}, make_texture("skin.bmp"));
+    d.bodyparts[0].models[0].meshes[0].runs.clear();
+    load(d);
+    run(write_reference_smds);
+    EXPECT_NE(text("body.smd").find("triangles\nend\n"), std::string::npos);
+}
+
+TEST_F(SmdWriter, TextureCoordinates)
+{
+    struct Case {
+        const char *name;
+        int width, height, flags;
+        unsigned options;
+        int s, t;
+        const char *uv;
+    };
+    const Case kCases[] = {
+        {"skin.bmp", 64, 32, 0, 0, 63, 0, "1.000000 1.000000"},
+        {"skin.bmp", 64, 32, 0, OPT_UV_BY_SIZE, 64, 32, "1.000000 0.000000"},
+        {"skin.bmp", 64, 32, 0, OPT_UV_BY_SIZE, 16, 8, "0.250000 0.750000"},
+        {"#064032stripe", 1, 32, 0, 0, 32, 16, "0.500000 0.500000"},
+        {"#064032stripe", 64, 1, 0, OPT_UV_BY_SIZE, 16, 8, "0.250000 0.750000"},
+        {"stripe.bmp", 1, 32, 0, 0, 3, 2, "3.000000 -1.000000"},
+        // A size of zero, or digits missing from the name, keeps the coordinates as stored.
+        {"#000032x", 1, 32, 0, 0, 3, 2, "3.000000 -1.000000"},
+        {"#06", 1, 32, 0, 0, 3, 2, "3.000000 -1.000000"},
+        // Exactly three digits each: the seventh character is not part of the height.
+        {"#0020041", 1, 4, 0, 0, 1, 1, "0.500000 0.750000"},
+        {"half.bmp", 8, 8, static_cast<int>(0x80000000u), 0, 0x3800, 0x3C00, "0.500000 -1.000000"},
+        {"half.bmp", 8, 8, static_cast<int>(0x80000000u), 0, 0x0001, static_cast<int16_t>(0xBC00),
+         "0.000000 1.000000"},
+    };
+    for (const Case &c : kCases) {
+        MbTexture texture = make_texture(c.name, c.flags, c.width, c.height);
+        load(single_mesh_model({tri_vertex(0, 0, c.s, c.t), tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0)}, texture),
+             c.options);
+        run(write_reference_smds);
+        std::vector<std::string> fields = fields_of(vertex_line(text("body.smd"), 0, 2));
+        ASSERT_EQ(fields.size(), 9u) << c.name;
+        EXPECT_EQ(fields[7] + " " + fields[8], c.uv) << c.name << " " << c.s << " " << c.t;
+    }
+}
+
+TEST_F(SmdWriter, SizeNamedTexturesAreWrittenWithAnS)
+{
+    MbTexture texture = make_texture("#064032stripe", 0, 1, 32);
+    load(single_mesh_model({tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0)}, texture));
+    run(write_reference_smds);
+    EXPECT_TRUE(has_line(text("body.smd"), "s064032stripe"));
+}
+
+// Six root bones, bone k placed at (k, 2k, 0); vertex 0 at the origin.
+MbModelDesc weighted_model(uint32_t flags, const StudioVertexWeights &weights)
+{
+    MbModelDesc d = single_mesh_model({tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0)},
+                                      make_texture("skin.bmp"));
+    d.flags = flags;
+    d.bones.clear();
+    for (int k = 0; k < 6; ++k) {
+        MbBone bone{"b" + std::to_string(k)};
+        bone.value[0] = static_cast<float>(k);
+        bone.value[1] = static_cast<float>(2 * k);
+        d.bones.push_back(bone);
+    }
+    MbVertex &v = d.bodyparts[0].models[0].vertices[0];
+    v.pos[0] = 0;
+    v.bone = 2;
+    v.weights = weights;
+    return d;
+}
+
+TEST_F(SmdWriter, WeightedVerticesBlendTheirLinks)
+{
+    const uint32_t extended = STUDIO_HAS_BIND_MATRICES | STUDIO_HAS_VERTEX_WEIGHTS;
+    struct Case {
+        StudioVertexWeights weights;
+        const char *line;
+    };
+    const Case kCases[] = {
+        // Weights 128 and 64: the first is raised to 0.74902 for the blend.
+        {{{128, 64, 0, 0}, {3, 5, 255, 255}},
+         "  2 3.501961 7.003922 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 2 3 0.501961 5 0.250980"},
+        {{{255, 0, 0, 0}, {4, 255, 255, 255}},
+         "  2 4.000000 8.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 1 4 1.000000"},
+        // No link at all: the vertex keeps to its own bone.
+        {{{0, 0, 0, 0}, {255, 255, 255, 255}},
+         "  2 2.000000 4.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0"},
+    };
+    for (const Case &c : kCases) {
+        load(weighted_model(extended, c.weights));
+        WriterLog log = run(write_reference_smds);
+        EXPECT_EQ(vertex_line(text("body.smd"), 0, 0), c.line);
+        EXPECT_EQ(log.out.find("WARNING"), std::string::npos);
+    }
+}
+
+TEST_F(SmdWriter, BindMatricesMoveTheSkin)
+{
+    MbModelDesc d = weighted_model(STUDIO_HAS_BIND_MATRICES | STUDIO_HAS_VERTEX_WEIGHTS,
+                                   {{255, 0, 0, 0}, {1, 255, 255, 255}});
+    d.bind_matrices.resize(6, StudioBoneBindMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+    d.bind_matrices[1].m[2][3] = -5;
+    load(d);
+    run(write_reference_smds);
+    EXPECT_EQ(vertex_line(text("body.smd"), 0, 0),
+              "  2 1.000000 2.000000 -5.000000 0.000000 0.000000 1.000000 0.000000 1.000000 1 1 1.000000");
+}
+
+TEST_F(SmdWriter, WeightsWithoutBindMatricesUseThePosesAndWarn)
+{
+    load(weighted_model(STUDIO_HAS_VERTEX_WEIGHTS, {{255, 0, 0, 0}, {4, 255, 255, 255}}));
+    WriterLog log = run(write_reference_smds);
+    EXPECT_EQ(vertex_line(text("body.smd"), 0, 0),
+              "  2 4.000000 8.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 1 4 1.000000");
+    EXPECT_NE(log.out.find("WARNING: "), std::string::npos);
+}
+
+TEST_F(SmdWriter, BlankModelsGetNoFile)
+{
+    MbModelDesc d = mb_sample_model();
+    MbModel blank;
+    blank.name = "blank";
+    d.bodyparts[0].models.insert(d.bodyparts[0].models.begin(), blank);
+    load(d);
+    WriterLog log = run(write_reference_smds);
+    EXPECT_EQ(log.out, "Reference: body_ref.smd.\n");
+    EXPECT_FALSE(std::filesystem::exists("blank.smd"));
+}
+
+TEST_F(SmdWriter, ReferenceWriterEndsAtTheFirstFileItCannotWrite)
+{
+    MbModelDesc d = mb_sample_model();
+    MbModel second = d.bodyparts[0].models[0];
+    second.name = "second";
+    MbModel third = second;
+    third.name = "third";
+    d.bodyparts[0].models.push_back(second);
+    d.bodyparts[0].models.push_back(third);
+    load(d);
+    std::filesystem::create_directory("second.smd");
+    WriterLog log = run(write_reference_smds);
+    EXPECT_EQ(log.out, "Reference: body_ref.smd.\n");
+    EXPECT_EQ(log.err, "ERROR: Couldn't write second.smd.\n");
+    EXPECT_FALSE(std::filesystem::exists("third.smd"));
+}
+
+// Root bone at the origin moving 90 along X over three frames; a child at
+// (10, 0, 0) whose X position is animated (2, 4 at scale 0.5) and whose
+// rotation Z is 4 radians.
+MbModelDesc moving_model(void)
+{
+    MbModelDesc d = mb_sample_model();
+    MbBone root{"root"};
+    MbBone child{"child", 0};
+    child.value[0] = 10;
+    child.scale[0] = 0.5f;
+    d.bones = {root, child};
+    MbSequence s;
+    s.label = "run";
+    s.frame_count = 3;
+    s.linear_movement[0] = 90;
+    MbBlend blend;
+    blend.bones.resize(2);
+    blend.bones[1].channel[0] = {MbRun{3, {2, 4}}};
+    blend.bones[1].channel[5] = {MbRun{3, {4}}};
+    s.blends = {blend};
+    d.sequences = {s};
+    return d;
+}
+
+TEST_F(SmdWriter, AnimationOfAKnownSkeleton)
+{
+    load(moving_model());
+    WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.out, "Sequence: run.smd.\n");
+    const std::string expected = "version 1\n"
+                                 "nodes\n"
+                                 "  0 \"root\" -1\n"
+                                 "  1 \"child\" 0\n"
+                                 "end\n"
+                                 "skeleton\n"
+                                 "time 0\n"
+                                 "  0   0.000000 -0.000000 0.000000 0.000000 0.000000 -1.570796\n"
+                                 "  1   11.000000 0.000000 0.000000 0.000000 0.000000 -2.283185\n"
+                                 "time 1\n"
+                                 "  0   0.000000 -45.000000 0.000000 0.000000 0.000000 -1.570796\n"
+                                 "  1   12.000000 0.000000 0.000000 0.000000 0.000000 -2.283185\n"
+                                 "time 2\n"
+                                 "  0   0.000000 -90.000000 0.000000 0.000000 0.000000 -1.570796\n"
+                                 "  1   12.000000 0.000000 0.000000 0.000000 0.000000 -2.283185\n"
+                                 "end\n";
+    EXPECT_EQ(text("run.smd"), expected);
+}
+
+TEST_F(SmdWriter, BlendsGetFilesOfTheirOwnInTheAnimsDirectory)
+{
+    MbModelDesc d = moving_model();
+    MbBlend second = d.sequences[0].blends[0];
+    second.bones[1].channel[0] = {MbRun{3, {-2}}};
+    d.sequences[0].blends.push_back(second);
+    d.sequences[0].label = "walk";
+    load(d, OPT_ANIMS_DIR);
+    WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.out, "Sequence: anims/walk_blend01.smd.\nSequence: anims/walk_blend02.smd.\n");
+    EXPECT_TRUE(has_line(text("anims/walk_blend01.smd"), "  1   11.000000 0.000000 0.000000 0.000000 0.000000 -2.283185"));
+    EXPECT_TRUE(has_line(text("anims/walk_blend02.smd"), "  1   9.000000 0.000000 0.000000 0.000000 0.000000 -2.283185"));
+}
+
+TEST_F(SmdWriter, SequencesWithoutBlendsWriteNothing)
+{
+    load(moving_model());
+    // The sequence record's blend count, set to 0 in the loaded file.
+    StudioSequence seq;
+    ASSERT_TRUE(studio_read(g_Model.main.data, g_Model.main.size, g_Model.header.sequence_offset, &seq));
+    seq.blend_count = 0;
+    ASSERT_TRUE(studio_write(g_Model.main.data, g_Model.main.size, g_Model.header.sequence_offset, 0, seq));
+    WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.out, "");
+    EXPECT_FALSE(std::filesystem::exists("run.smd"));
+}
+
+TEST_F(SmdWriter, SequenceWriterReportsWhatItCannotWrite)
+{
+    load(moving_model(), OPT_ANIMS_DIR);
+    std::filesystem::create_directories("anims/run.smd");
+    WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.err, "ERROR: Couldn't write anims/run.smd.\n");
+
+    std::filesystem::remove_all("anims");
+    write_file("anims", "");
+    log = run(write_sequence_smds);
+    EXPECT_EQ(log.err, "ERROR: Destination path is too long or write permission denied. Couldn't create directory "
+                       "for sequences.\n");
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// End to end: the built program writes the QC script, SMDs and textures of a
+// fixture model, and a writer that fails ends only itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_program.h"
+#include "writer_support.h"
+
+namespace {
+
+class WritersEndToEnd : public WriterTest {
+protected:
+    TestDir scratch;
+
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        unset_env("STUDIORIP_ACT_PATH");
+        write_file("activities.txt", "ACT_RESET\nACT_IDLE\n");
+        ASSERT_TRUE(mb_write(mb_build(mb_sample_model()), "m.mdl"));
+    }
+
+    ProgramResult run_program(const std::vector<std::string> &args)
+    {
+        return run_studiorip(args, scratch.root().string());
+    }
+};
+
+const std::string kEnd = "Done.\n" + std::string(50, '-') + "\n";
+
+TEST_F(WritersEndToEnd, WritesEveryFileInPipelineOrder)
+{
+    ProgramResult r = run_program({"-a", "-t", "m.mdl", "out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("MDL: m.mdl.\n"
+                         "QC Script: out/m.qc\n"
+                         "Reference: out/body_ref.smd.\n"
+                         "Sequence: out/anims/idle.smd.\n"
+                         "Texture: out/textures/skin.bmp.\n" +
+                         kEnd),
+              std::string::npos)
+        << r.out;
+    const std::string qc = text("out/m.qc");
+    EXPECT_TRUE(has_line(qc, "$cdtexture \"./textures/\""));
+    EXPECT_TRUE(has_line(qc, "\t\"anims/idle\""));
+    EXPECT_TRUE(has_line(text("out/body_ref.smd"), "triangles"));
+    EXPECT_TRUE(has_line(text("out/anims/idle.smd"), "time 4"));
+    EXPECT_EQ(read_file("out/textures/skin.bmp").size(), 1078u + 16u);
+}
+
+TEST_F(WritersEndToEnd, FailedWritersStillEndWithDone)
+{
+    std::filesystem::create_directories("out/m.qc");
+    write_file("out/textures", "");
+    ProgramResult r = run_program({"-t", "m.mdl", "out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "ERROR: Couldn't write out/m.qc.\n"
+                     "ERROR: Destination path is too long or write permission denied. Couldn't create directory for "
+                     "textures.\n");
+    EXPECT_NE(r.out.find("MDL: m.mdl.\nReference: out/body_ref.smd.\nSequence: out/idle.smd.\n" + kEnd),
+              std::string::npos)
+        << r.out;
+}
+
+} // namespace

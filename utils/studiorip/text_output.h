@@ -1,0 +1,29 @@
+// Buffered text output for the large writers (the SMD files). Numbers come out
+// byte for byte as the standard "%f" and "%i" conversions print them, without
+// a formatter call per number; the text goes to its stream in large blocks.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+inline constexpr size_t TEXT_OUTPUT_SIZE = 65536;
+
+struct TextOutput {
+    FILE *file;
+    size_t used;
+    char buffer[TEXT_OUTPUT_SIZE];
+};
+
+void text_begin(TextOutput *out, FILE *file);
+// Hands what is buffered to the stream.
+void text_flush(TextOutput *out);
+void text_puts(TextOutput *out, const char *text);
+void text_write(TextOutput *out, const char *text, size_t length);
+// " %f" of value.
+void text_float(TextOutput *out, float value);
+// " %f" of each of count values.
+void text_floats(TextOutput *out, const float *values, int count);
+// "%*i" of value: right-aligned in at least width (up to 16) characters.
+void text_int(TextOutput *out, int value, int width);
+
+// Writes "%f" of value into dst (at least 64 bytes) and returns its length.
+int format_float6(char *dst, float value);

@@ -1,0 +1,135 @@
+// Texture writers; see texture_writer.h. Both formats store the rows bottom
+// first and the palette as blue, green, red.
+#include "texture_writer.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "output_files.h"
+#include "ut_path.h"
+#include "ut_string.h"
+
+static const int kPaletteEntries = 256;
+static const uint32_t kBmpPixelOffset = 14 + 40 + 4 * kPaletteEntries; // 1078
+
+static void put_u16(unsigned char *at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+static void put_u32(unsigned char *at, uint32_t value)
+{
+    put_u16(at, value);
+    put_u16(at + 2, value >> 16);
+}
+
+static void write_rows_bottom_up(FILE *file, const StudioTexture &texture, const unsigned char *pixels)
+{
+    for (int row = texture.height - 1; row >= 0; --row)
+        std::fwrite(pixels + static_cast<size_t>(row) * texture.width, 1, static_cast<size_t>(texture.width), file);
+}
+
+void write_bmp(FILE *file, const StudioTexture &texture, const unsigned char *pixels, const unsigned char *palette)
+{
+    const uint32_t image_size = static_cast<uint32_t>(texture.width) * static_cast<uint32_t>(texture.height);
+    unsigned char header[kBmpPixelOffset] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    put_u32(header + 2, kBmpPixelOffset + image_size);
+    put_u32(header + 10, kBmpPixelOffset);
+    put_u32(header + 14, 40);
+    put_u32(header + 18, static_cast<uint32_t>(texture.width));
+    put_u32(header + 22, static_cast<uint32_t>(texture.height));
+    put_u16(header + 26, 1);
+    put_u16(header + 28, 8);
+    put_u32(header + 34, image_size);
+    put_u32(header + 46, kPaletteEntries);
+    for (int i = 0; i < kPaletteEntries; ++i) {
+        unsigned char *entry = header + 54 + 4 * i;
+        entry[0] = palette[3 * i + 2];
+        entry[1] = palette[3 * i + 1];
+        entry[2] = palette[3 * i];
+    }
+    std::fwrite(header, 1, sizeof(header), file);
+    write_rows_bottom_up(file, texture, pixels);
+}
+
+void write_tga(FILE *file, const StudioTexture &texture, const unsigned char *pixels, const unsigned char *palette)
+{
+    unsigned char header[18 + 3 * kPaletteEntries] = {};
+    header[1] = 1;
+    header[2] = 1;
+    put_u16(header + 5, kPaletteEntries);
+    header[7] = 24;
+    put_u16(header + 12, static_cast<uint32_t>(texture.width) & 0xFFFF);
+    put_u16(header + 14, static_cast<uint32_t>(texture.height) & 0xFFFF);
+    header[16] = 8;
+    for (int i = 0; i < kPaletteEntries; ++i) {
+        unsigned char *entry = header + 18 + 3 * i;
+        entry[0] = palette[3 * i + 2];
+        entry[1] = palette[3 * i + 1];
+        entry[2] = palette[3 * i];
+    }
+    std::fwrite(header, 1, sizeof(header), file);
+    write_rows_bottom_up(file, texture, pixels);
+}
+
+// Writes one texture into dir (a text of dir_length characters in a buffer of
+// STUDIO_PATH_SIZE); returns 0 after logging the failure.
+static int write_texture(int index, char *path, size_t dir_length)
+{
+    const StudioHeader &th = g_Model.texture_header;
+    const StudioFile &file = g_Model.textures;
+    StudioTexture texture;
+    if (!studio_read(file.data, file.size, th.texture_offset, index, &texture))
+        return 1;
+    // The SMD files name this texture with 's' in place of its leading '#'.
+    if (texture.name[0] == '#') {
+        texture.name[0] = 's';
+        studio_write(file.data, file.size, th.texture_offset, index, texture);
+    }
+    const char *name = studio_name(texture.name);
+    if (std::strlen(name) + 1 > STUDIO_PATH_SIZE - dir_length) {
+        log_print("ERROR: Destination path is too long. Couldn't write %s.", name);
+        return 0;
+    }
+    std::strcpy(path + dir_length, name);
+
+    const int64_t pixel_count = static_cast<int64_t>(texture.width) * texture.height;
+    if (texture.width < 0 || texture.height < 0 ||
+        !studio_span_ok(file.size, texture.data_offset, pixel_count + STUDIO_PALETTE_BYTES, 1)) {
+        log_print("ERROR: Texture %s has its pixels outside its file. Couldn't write %s.", name, path);
+        return 0;
+    }
+    FILE *out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        log_print("ERROR: Couldn't write texture file %s.", path);
+        return 0;
+    }
+    const unsigned char *pixels = file.data + texture.data_offset;
+    const unsigned char *palette = pixels + pixel_count;
+    if (Ut_strnicmp(Ut_file_extension(name), "tga", 4) == 0)
+        write_tga(out, texture, pixels, palette);
+    else
+        write_bmp(out, texture, pixels, palette);
+    std::fclose(out);
+    log_print("Texture: %s.", path);
+    return 1;
+}
+
+void write_textures(void)
+{
+    char path[STUDIO_PATH_SIZE];
+    const int dir_length = Ut_snprintf(path, sizeof(path), (g_Options.flags & OPT_TEXTURES_DIR) ? "%stextures/" : "%s",
+                                       g_Options.target_dir);
+    if (dir_length < 0 || !make_output_directory(path)) {
+        log_puts("ERROR: Destination path is too long or write permission denied. Couldn't create directory for "
+                 "textures.");
+        return;
+    }
+    for (int i = 0; i < g_Model.texture_header.texture_count; ++i) {
+        if (!write_texture(i, path, static_cast<size_t>(dir_length)))
+            return;
+    }
+}
