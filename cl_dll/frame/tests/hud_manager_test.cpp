@@ -128,7 +128,7 @@ class HudManagerTest : public ::testing::Test {
 TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
   for (const char* developer : {"0", "1"}) {
     SCOPED_TRACE(developer);
-    EngineHost::Current().ClearCalls();
+    host.ClearCalls();
     host.SetCvar("developer", developer);
     Init();
 
