@@ -15,5 +15,8 @@ tc_add_gtest(hud_manager_test ${CMAKE_CURRENT_LIST_DIR}/tests/hud_manager_test.c
 # under Wine each program start is costly.
 tc_add_gtest(hud_unit_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/message_reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/hud_draw_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/hud_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../hud/tests/player_hud_info_test.cpp
   LIBS client_objs engine_host)
 target_include_directories(hud_unit_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)

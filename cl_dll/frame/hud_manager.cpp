@@ -11,6 +11,7 @@
 
 #include "build_stamp.h"
 #include "hud_draw.h"
+#include "localize.h"
 #include "message_reader.h"
 #include "module_exports.h"
 #include "module_globals.h"
@@ -80,8 +81,13 @@ constexpr HudSetting kSettingsAfterCharsets[] = {
 
 constexpr const char* kFogColorNames[3] = {"cl_fog_r", "cl_fog_g", "cl_fog_b"};
 
-// Elements in Init order, which is also the draw order. An element class
-// takes its place in this table when it is built.
+// Elements in Init order, which is also the draw order: CHudSniperScope,
+// CHudNVG, CHudAmmo, CHudHealth, CHudRadio, CHudTimer, CHudMoney,
+// CHudAmmoSecondary, CHudTrain, CHudBattery, CHudStatusIcons, CHudRadar,
+// CHudScenario, CHudSayText, CHudSpectator, CHudGeiger, CHudFlashlight,
+// CHudMessage, CHudStatusBar, CHudDeathNotice, CHudTextMessage, CHudMOTD,
+// CHudProgressBar, CHudMenu, CHudSpectatorGui (skipped for game type 2),
+// CHudScoreboard. Each element class takes its place here when it is built.
 struct HudElementEntry {
   CHudBase& (*element)(CHud& hud);
   int skippedForGameType;  // -1: never skipped
@@ -212,7 +218,8 @@ void CHud::Init() {
   for (ConsoleVariable*& var : g_FogColorVars) var = nullptr;
   if (g_Engine.GetCvarFloat("developer") > 0.0f) {
     g_FogDensityVar = g_Engine.RegisterVariable("cl_fog_density", "0", 0);
-    for (int i = 0; i < 3; ++i) g_FogColorVars[i] = g_Engine.RegisterVariable(kFogColorNames[i], "0", 0);
+    for (int i = 0; i < 3; ++i)
+      g_FogColorVars[i] = g_Engine.RegisterVariable(kFogColorNames[i], "0", 0);
   }
   const ConsoleVariable* version = g_Engine.RegisterVariable("tocl_ver", UTIL_BuildNumber(), 16386);
 
@@ -222,6 +229,8 @@ void CHud::Init() {
   DeleteDrawList();
   m_Time = 1.0f;
   m_ServerName[0] = '\0';
+
+  Localize_Init();
 
   for (const HudElementEntry& e : kHudElements) {
     if (e.skippedForGameType == m_GameType) continue;
@@ -344,9 +353,10 @@ void CHud::Think() {
   const int f = FloatToInt(GetFov());
   if (f != 0) {
     m_Fov = f;
-    m_ZoomSensitivity = static_cast<float>(f) == defaultFov
-                            ? 0.0f
-                            : ZoomSensitivity(static_cast<float>(f), defaultFov, m_ZoomSensitivityRatio);
+    m_ZoomSensitivity =
+        static_cast<float>(f) == defaultFov
+            ? 0.0f
+            : ZoomSensitivity(static_cast<float>(f), defaultFov, m_ZoomSensitivityRatio);
   } else {
     m_Fov = FloatToInt(defaultFov);
     m_ZoomSensitivity = 0.0f;
@@ -408,7 +418,8 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   }
   if (map[0] != '\0') {
     const char* underscore = std::strchr(map, '_');
-    const int stem = underscore != nullptr ? static_cast<int>(underscore - map) : static_cast<int>(std::strlen(map));
+    const int stem = underscore != nullptr ? static_cast<int>(underscore - map)
+                                           : static_cast<int>(std::strlen(map));
     Str_Format(prefix, sizeof(prefix), "%.*s_", stem < 63 ? stem : 63, map);
   }
   g_Engine.SetCvarString("tocl_currentmap", map);
@@ -490,9 +501,8 @@ void CHud::CmdGunsmoke() {
 int UTIL_IsGameDir(const char* name) {
   const char* dir = g_Engine.GetGameDirectory();
   if (dir == nullptr || dir[0] == '\0' || name == nullptr) return 0;
-  const char* base = dir;
-  for (const char* p = dir; *p != '\0'; ++p)
-    if (*p == '/' || *p == '\\') base = p + 1;
+  char base[64];
+  UTIL_FileBaseName(dir, base, sizeof(base));
   return Str_CompareNoCase(base, name) == 0 ? 1 : 0;
 }
 
@@ -504,7 +514,8 @@ void UTIL_FileBaseName(const char* path, char* out, int size) {
   for (const char* p = path; *p != '\0'; ++p)
     if (*p == '/' || *p == '\\') start = p + 1;
   const char* dot = std::strrchr(start, '.');
-  const int length = dot != nullptr ? static_cast<int>(dot - start) : static_cast<int>(std::strlen(start));
+  const int length =
+      dot != nullptr ? static_cast<int>(dot - start) : static_cast<int>(std::strlen(start));
   const int n = length < size - 1 ? length : size - 1;
   std::memcpy(out, start, static_cast<std::size_t>(n));
   out[n] = '\0';
@@ -531,8 +542,8 @@ const char* UTIL_BuildNumber() {
     int year = 0, month = 1, day = 1;
     std::sscanf(BUILD_STAMP_DATE, "%d-%d-%d", &year, &month, &day);
     char date[32];
-    Str_Format(date, sizeof(date), "%s %d %d", kMonthNames[month >= 1 && month <= 12 ? month - 1 : 0], day,
-               year);
+    Str_Format(date, sizeof(date), "%s %d %d",
+               kMonthNames[month >= 1 && month <= 12 ? month - 1 : 0], day, year);
     Str_Format(text, sizeof(text), "%i", UTIL_BuildNumberFromDate(date));
   }
   return text;

@@ -148,14 +148,14 @@ extern CHud g_Hud;
 extern float g_ServerFov;  // FOV of the last "SetFOV"; 0 = default
 extern float g_ViewConcussion;
 extern FogState g_Fog;
-extern ConsoleVariable* g_FogDensityVar;   // null unless created
+extern ConsoleVariable* g_FogDensityVar;    // null unless created
 extern ConsoleVariable* g_FogColorVars[3];  // cl_fog_r, cl_fog_g, cl_fog_b; null unless created
 extern ConsoleVariable* g_ClCharsetVar;
 extern ConsoleVariable* g_ConCharsetVar;
 extern int g_ConsoleCodePage;  // 1251, 1252 or 0
 extern int g_HudUtf8;          // 1 when cl_charset is utf-8
 
-// 1 when the last component of the game directory equals name ignoring case.
+// 1 when the base name of the game directory equals name ignoring case.
 int UTIL_IsGameDir(const char* name);
 // The characters after the last '/' or '\\', up to the last '.' after them;
 // cut to fit size (which counts the terminator).

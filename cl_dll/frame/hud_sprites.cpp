@@ -21,18 +21,32 @@ void CHud::ForgetSpriteList() {
   m_SpriteListCount = 0;
 }
 
-void CHud::LoadSpriteList() {
+namespace {
+
+int LoadListedSprite(const SpriteListEntry& entry) {
   char path[128];
-  if (m_SpriteList == nullptr) {
+  // The engine's field need not be terminated.
+  Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(entry.sprite)),
+             entry.sprite);
+  return g_Engine.LoadSprite(path);
+}
+
+}  // namespace
+
+// Reads the list once; a list already held only has its handles loaded again.
+void CHud::LoadSpriteList() {
+  const bool fresh = m_SpriteList == nullptr;
+  if (fresh) {
     int total = 0;
     SpriteListEntry* list = g_Engine.GetSpriteList("sprites/hud.txt", &total);
     if (list == nullptr || total <= 0) return;
     int count = 0;
     for (int i = 0; i < total; ++i)
       if (list[i].resolution == kHudResolution) ++count;
-    m_SpriteHandles = new (std::nothrow) int[count > 0 ? count : 1];
-    m_SpriteRects = new (std::nothrow) SpriteRect[count > 0 ? count : 1];
-    m_SpriteNames = new (std::nothrow) char[count > 0 ? count : 1][kSpriteNameSize];
+    const int length = count > 0 ? count : 1;
+    m_SpriteHandles = new (std::nothrow) int[length];
+    m_SpriteRects = new (std::nothrow) SpriteRect[length];
+    m_SpriteNames = new (std::nothrow) char[length][kSpriteNameSize];
     if (m_SpriteHandles == nullptr || m_SpriteRects == nullptr || m_SpriteNames == nullptr) {
       static const char kNoMemory[] = "CHud::VidInit(): Cannot allocate memory";
       g_Engine.ConsolePrint(kNoMemory);
@@ -44,24 +58,22 @@ void CHud::LoadSpriteList() {
     m_SpriteList = list;
     m_SpriteListCount = total;
     m_SpriteCount = count;
-    int n = 0;
-    for (int i = 0; i < total; ++i) {
-      const SpriteListEntry& e = list[i];
-      if (e.resolution != kHudResolution) continue;
-      Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)), e.sprite);
-      m_SpriteHandles[n] = g_Engine.LoadSprite(path);
-      m_SpriteRects[n] = e.rect;
-      std::strncpy(m_SpriteNames[n], e.name, kSpriteNameSize);
-      ++n;
-    }
-    return;
   }
   int n = 0;
   for (int i = 0; i < m_SpriteListCount; ++i) {
     const SpriteListEntry& e = m_SpriteList[i];
     if (e.resolution != kHudResolution) continue;
-    Str_Format(path, sizeof(path), "sprites/%.*s.spr", static_cast<int>(sizeof(e.sprite)), e.sprite);
-    m_SpriteHandles[n++] = g_Engine.LoadSprite(path);
+    m_SpriteHandles[n] = LoadListedSprite(e);
+    if (fresh) {
+      m_SpriteRects[n] = e.rect;
+      // The first 24 characters, not terminated when the name is that long.
+      const void* end = std::memchr(e.name, '\0', kSpriteNameSize);
+      const std::size_t length =
+          end != nullptr ? static_cast<const char*>(end) - e.name : kSpriteNameSize;
+      std::memset(m_SpriteNames[n], 0, kSpriteNameSize);
+      std::memcpy(m_SpriteNames[n], e.name, length);
+    }
+    ++n;
   }
 }
 

@@ -26,7 +26,7 @@ struct PlayerHudInfo {
   char teamName[kTeamNameSize];
   std::uint8_t isDead;
   std::int32_t seenHealth;
-  char location[32];  // the last byte is always 0
+  char location[32];    // the last byte is always 0
   std::int32_t health;  // -1 = unknown
   std::int32_t money;   // -1 = unknown
   std::int32_t hasDefuseKit;

@@ -34,7 +34,6 @@ int CHudScoreboard::Init() {
 void CHudScoreboard::InitHUDData() {
   std::memset(g_PlayerHudInfo, 0, sizeof(g_PlayerHudInfo));
   std::memset(g_TeamHudInfo, 0, sizeof(g_TeamHudInfo));
-  m_LocalIndex = 0;
   m_TeamCount = 0;
   for (int i = 1; i <= kMaxPlayers; ++i) {
     g_PlayerHudInfo[i].health = -1;

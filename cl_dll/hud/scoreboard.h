@@ -14,7 +14,6 @@ class CHudScoreboard : public CHudBase {
   int OnTeamInfo(const char* name, int size, void* data);
   int OnTeamScore(const char* name, int size, void* data);
 
-  int m_LocalIndex = 0;
   int m_TeamCount = 0;  // teams occupy g_TeamHudInfo[1..m_TeamCount]
 
  private:

@@ -59,9 +59,9 @@ const std::vector<Registration> kFogSettings = {
     {"cl_fog_density", "0", 0}, {"cl_fog_r", "0", 0}, {"cl_fog_g", "0", 0}, {"cl_fog_b", "0", 0}};
 
 const std::vector<std::string> kManagerMessages = {
-    "Logo",   "ResetHUD", "GameMode",  "InitHUD",    "ViewMode", "SetFOV",
-    "Concuss", "ServerName", "ShadowIdx", "ADStop",   "ItemStatus", "ForceCam",
-    "Spectator", "Fog",    "Rain",      "Snow",       "WeatherPos", "ReceiveW"};
+    "Logo",      "ResetHUD",   "GameMode",  "InitHUD", "ViewMode",   "SetFOV",
+    "Concuss",   "ServerName", "ShadowIdx", "ADStop",  "ItemStatus", "ForceCam",
+    "Spectator", "Fog",        "Rain",      "Snow",    "WeatherPos", "ReceiveW"};
 
 // Days since 31 Oct 2015 of the build date, counted with the calendar.
 std::string ExpectedBuildNumber() {
@@ -100,7 +100,8 @@ class HudManagerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.Load());
     // Slots are set before binding: the module copies the table once.
-    host.Engine().Set(hs::GetPlayerInfo, +[](int, void* out) { std::memset(out, 0, 32); });
+    host.Engine().Set(
+        hs::GetPlayerInfo, +[](int, void* out) { std::memset(out, 0, 32); });
     host.Bind();
   }
   void TearDown() override { EXPECT_EQ(host.TrapCount(), 0); }
@@ -127,7 +128,7 @@ class HudManagerTest : public ::testing::Test {
 TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
   for (const char* developer : {"0", "1"}) {
     SCOPED_TRACE(developer);
-    EngineHost::Current().ClearCalls();
+    host.ClearCalls();
     host.SetCvar("developer", developer);
     Init();
 
@@ -142,7 +143,8 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     EXPECT_EQ(messages, expectedMessages);
 
     std::vector<Registration> expected = kSettings;
-    if (std::string(developer) == "1") expected.insert(expected.end(), kFogSettings.begin(), kFogSettings.end());
+    if (std::string(developer) == "1")
+      expected.insert(expected.end(), kFogSettings.begin(), kFogSettings.end());
     expected.push_back({"tocl_ver", ExpectedBuildNumber(), 16386});
     const std::vector<HostCall> registered = host.Calls("RegisterVariable");
     ASSERT_EQ(registered.size(), expected.size());
@@ -153,9 +155,10 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
       EXPECT_EQ(Int(registered[i].args[2]), expected[i].flags);
     }
   }
-  EXPECT_NE(host.Console(HostChannel::kConsole)
-                .find("CHud::Init: ^2TacopsClient^7 ver. " + ExpectedBuildNumber() + " initialized.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      host.Console(HostChannel::kConsole)
+          .find("CHud::Init: ^2TacopsClient^7 ver. " + ExpectedBuildNumber() + " initialized.\n"),
+      std::string::npos);
 }
 
 TEST_F(HudManagerTest, InitEndsWithAResetThatPublishesTheMap) {
@@ -194,7 +197,8 @@ TEST_F(HudManagerTest, ResetHudPublishesMapNameAndPrefix) {
 TEST_F(HudManagerTest, ResetHudTakesANullLevelNameAsNoLevel) {
   Init();
   host.SetCvar("tocl_currentmap", "old");
-  host.Engine().Set(hs::GetLevelName, +[]() -> const char* { return nullptr; });
+  host.Engine().Set(
+      hs::GetLevelName, +[]() -> const char* { return nullptr; });
   ASSERT_EQ(host.Initialize(7), 1);
   EXPECT_EQ(host.SendMessage("ResetHUD", {1, 2, 3}), 1);
   EXPECT_EQ(CvarText("tocl_currentmap"), "");
@@ -285,7 +289,8 @@ TEST_F(HudManagerTest, RedrawDrawsTheLogoAtItsPositionAndFrame) {
     EXPECT_EQ(Redraw(c.time), 1);
     const std::vector<HostCall> sets = host.Calls("SetSprite");
     ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(sets[0].args, (std::vector<HostArg>{sets[0].args[0], HostInt(250), HostInt(250), HostInt(250)}));
+    EXPECT_EQ(sets[0].args,
+              (std::vector<HostArg>{sets[0].args[0], HostInt(250), HostInt(250), HostInt(250)}));
     const std::vector<HostCall> draws = host.Calls("DrawSpriteAdditive");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].args, (std::vector<HostArg>{HostInt(c.frame), HostInt(540), HostInt(20),
@@ -326,8 +331,8 @@ TEST_F(HudManagerTest, SetFovSetsTheFovThatClientDataCarries) {
     float fov;
   };
   const Case kCases[] = {
-      {{}, "90", 255.0f},   {{0}, "90", 90.0f}, {{45}, "90", 45.0f},
-      {{0}, "75", 75.0f},   {{0}, "0", 90.0f},  {{0}, "120", 120.0f},
+      {{}, "90", 255.0f}, {{0}, "90", 90.0f}, {{45}, "90", 45.0f},
+      {{0}, "75", 75.0f}, {{0}, "0", 90.0f},  {{0}, "120", 120.0f},
   };
   Init();
   for (const Case& c : kCases) {

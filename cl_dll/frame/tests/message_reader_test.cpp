@@ -81,7 +81,8 @@ TEST(MessageReaderTest, ReadsEachCaseAsSpecified) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> copy = c.bytes;
-    MessageReader reader("Test", copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()));
+    MessageReader reader("Test", copy.empty() ? nullptr : copy.data(),
+                         static_cast<int>(copy.size()));
     EXPECT_FALSE(reader.Bad());
     int n = 0;
     for (const Step& s : c.steps) {
