@@ -19,6 +19,8 @@ void CHud::ForgetSpriteList() {
   m_SpriteList = nullptr;
   m_SpriteCount = 0;
   m_SpriteListCount = 0;
+  // The digits pointed into the arrays just freed; none are drawn until VidInit finds them again.
+  m_Number0Index = -1;
 }
 
 namespace {

@@ -123,16 +123,27 @@ TEST_F(HudDrawTest, NumberPaddedFillsItsField) {
 }
 
 TEST_F(HudDrawTest, NoDigitIsDrawnWithoutNumber0) {
-  host.AddFile("sprites/hud.txt", "1\ncross 640 crosshairs 0 0 16 16\n");
-  g_HostVersion = 0;  // no error report: VidInit goes on
-  g_Hud.Init();
-  g_Hud.VidInit();
-  host.ClearCalls();
-  EXPECT_EQ(HudDraw_Number(100, 50, 42, 1, 1, 1), 100);
-  EXPECT_EQ(HudDraw_NumberPadded(100, 50, true, 3, 42, 1, 1, 1), 100);
-  EXPECT_EQ(HudDraw_NumberFlags(100, 50, 1, 0, 1, 1, 1), 100);
-  EXPECT_TRUE(host.Calls("DrawSpriteAdditive").empty());
-  EXPECT_TRUE(host.Calls("SetSprite").empty());
+  auto expectNoDigits = [this]() {
+    host.ClearCalls();
+    EXPECT_EQ(HudDraw_Number(100, 50, 42, 1, 1, 1), 100);
+    EXPECT_EQ(HudDraw_NumberPadded(100, 50, true, 3, 42, 1, 1, 1), 100);
+    EXPECT_EQ(HudDraw_NumberFlags(100, 50, 1, 0, 1, 1, 1), 100);
+    EXPECT_TRUE(host.Calls("DrawSpriteAdditive").empty());
+    EXPECT_TRUE(host.Calls("SetSprite").empty());
+  };
+  {
+    SCOPED_TRACE("a new game forgot the list, the next VidInit has not run");
+    g_Hud.Init();
+    expectNoDigits();
+  }
+  {
+    SCOPED_TRACE("number_0 is not in the list");
+    host.AddFile("sprites/hud.txt", "1\ncross 640 crosshairs 0 0 16 16\n");
+    g_HostVersion = 0;  // no error report: VidInit goes on
+    g_Hud.Init();
+    g_Hud.VidInit();
+    expectNoDigits();
+  }
 }
 
 using Chars = std::vector<DrawnChar>;
