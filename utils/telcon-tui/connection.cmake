@@ -1,5 +1,6 @@
 # Command line, TELCON connection and the console/socket platform layer, with
-# the fake TELCON server that the tests of every concern share.
+# the test support that the tests of every concern share: the fake TELCON
+# server and the child process runner.
 set(TC_TUI ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)
   set(tc_platform_backend ${TC_TUI}/platform_win32.cpp)
@@ -42,6 +43,18 @@ endif()
 add_executable(fake_telcon ${TC_TUI}/tests/fake_telcon_main.cpp)
 target_link_libraries(fake_telcon PRIVATE fake_telcon_server)
 
+# Test support: a built program run as a child on pipes.
+if(WIN32)
+  set(tc_child_backend ${TC_TUI}/tests/child_process_win32.cpp)
+else()
+  set(tc_child_backend ${TC_TUI}/tests/child_process_posix.cpp)
+endif()
+add_library(child_process STATIC ${TC_TUI}/tests/child_process.cpp ${tc_child_backend})
+target_include_directories(child_process PUBLIC ${TC_TUI}/tests)
+if(NOT WIN32)
+  target_link_libraries(child_process PUBLIC Threads::Threads)
+endif()
+
 tc_add_gtest(command_line_test ${TC_TUI}/tests/command_line_test.cpp
   LIBS telcon_connection telcon_terminal)
 tc_add_gtest(key_decode_test ${TC_TUI}/tests/key_decode_test.cpp
@@ -57,18 +70,12 @@ add_dependencies(command_line_test telcon-tui)
 # configurations, in a pseudo-terminal on POSIX.
 add_executable(platform_probe ${TC_TUI}/tests/platform_probe.cpp)
 target_link_libraries(platform_probe PRIVATE telcon_connection telcon_terminal)
-if(WIN32)
-  set(tc_test_process ${TC_TUI}/tests/test_process_win32.cpp)
-else()
-  set(tc_test_process ${TC_TUI}/tests/test_process_posix.cpp)
-endif()
-tc_add_gtest(platform_probe_test ${TC_TUI}/tests/platform_probe_test.cpp ${tc_test_process})
-target_include_directories(platform_probe_test PRIVATE ${TC_TUI}/tests)
+tc_add_gtest(platform_probe_test ${TC_TUI}/tests/platform_probe_test.cpp LIBS child_process)
 add_dependencies(platform_probe_test platform_probe)
 
 # The fake_telcon program as end-to-end tests run it.
-tc_add_gtest(fake_telcon_test ${TC_TUI}/tests/fake_telcon_test.cpp ${tc_test_process}
-  LIBS telcon_connection telcon_terminal fake_telcon_server)
+tc_add_gtest(fake_telcon_test ${TC_TUI}/tests/fake_telcon_test.cpp
+  LIBS telcon_connection telcon_terminal fake_telcon_server child_process)
 add_dependencies(fake_telcon_test fake_telcon)
 if(NOT WIN32)
   tc_add_gtest(console_posix_test ${TC_TUI}/tests/console_posix_test.cpp LIBS util)

@@ -8,26 +8,13 @@ add_library(telcon_mcp OBJECT
 target_include_directories(telcon_mcp PUBLIC ${TC_MCP})
 target_link_libraries(telcon_mcp PUBLIC ut_common telcon_connection)
 
-# Test support: a built program run as a child on pipes.
-if(WIN32)
-  set(tc_child_backend ${TC_MCP}/tests/child_process_win32.cpp)
-else()
-  set(tc_child_backend ${TC_MCP}/tests/child_process_posix.cpp)
-endif()
-add_library(mcp_child_process STATIC ${TC_MCP}/tests/child_process.cpp ${tc_child_backend})
-target_include_directories(mcp_child_process PUBLIC ${TC_MCP}/tests)
-if(NOT WIN32)
-  find_package(Threads REQUIRED)
-  target_link_libraries(mcp_child_process PUBLIC Threads::Threads)
-endif()
-
 # Objects are not linked transitively: each test names the libraries that
 # telcon_mcp's objects need.
 set(tc_mcp_libs telcon_mcp telcon_connection telcon_terminal)
 tc_add_gtest(json_test ${TC_MCP}/tests/json_test.cpp LIBS ${tc_mcp_libs})
 tc_add_gtest(console_log_test ${TC_MCP}/tests/console_log_test.cpp LIBS ${tc_mcp_libs})
 tc_add_gtest(mcp_session_test ${TC_MCP}/tests/mcp_session_test.cpp LIBS ${tc_mcp_libs})
-tc_add_gtest(mcp_rpc_test ${TC_MCP}/tests/mcp_rpc_test.cpp LIBS mcp_child_process fake_telcon_server ut_common)
+tc_add_gtest(mcp_rpc_test ${TC_MCP}/tests/mcp_rpc_test.cpp LIBS child_process fake_telcon_server ut_common)
 add_dependencies(mcp_rpc_test telcon-tui)
 
 # The official MCP SDK as a client; ./build.sh test installs it under build/mcp-sdk.
@@ -43,4 +30,4 @@ if(NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-tc_add_benchmark(mcp_bench ${TC_MCP}/tests/mcp_bench.cpp LIBS mcp_child_process fake_telcon_server)
+tc_add_benchmark(mcp_bench ${TC_MCP}/tests/mcp_bench.cpp LIBS child_process fake_telcon_server)

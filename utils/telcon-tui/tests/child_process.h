@@ -1,7 +1,8 @@
-// Test support: runs one of the built programs as a child with its standard
-// input, output and error on pipes. Two reader threads collect the output so a
-// test can wait for a line with a time-out and never hang on a silent child.
-// The destructor kills a child that is still running.
+// Test support, shared by the tests of every concern: runs one of the built
+// programs as a child with its standard input, output and error on pipes. Two
+// reader threads collect the output so a test can wait for a line with a
+// time-out and never hang on a silent child. The destructor kills a child that
+// is still running.
 #pragma once
 
 #include <condition_variable>

@@ -1,13 +1,12 @@
 // The fake_telcon program the way end-to-end tests use it: it reports its port,
 // greets each client with the server name and text, and echoes commands.
+#include "child_process.h"
 #include "fake_telcon_server.h"
 #include "platform.h"
 #include "telcon_conn.h"
-#include "test_process.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,21 +25,12 @@ void on_text(void *user, const char *text, int length)
 TEST(FakeTelconProgram, GreetsAndEchoes)
 {
     ASSERT_EQ(net_startup(), 1);
-    const char *args[] = {"-t", "20", "-n", "Fake Name", "-d", "10", nullptr};
-    test_process *server = tproc_start("fake_telcon", args);
-    ASSERT_NE(server, nullptr);
-    std::string out;
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-        char buffer[256];
-        int n = tproc_read(server, buffer, (int)sizeof buffer, 100);
-        if (n == 0)
-            break;
-        if (n > 0)
-            out.append(buffer, (size_t)n);
-    }
-    ASSERT_EQ(out.rfind("listening on 127.0.0.1:", 0), 0u) << out;
-    int port = std::atoi(out.c_str() + 23);
+    ChildProcess server;
+    ASSERT_TRUE(server.start("fake_telcon", {"-t", "20", "-n", "Fake Name", "-d", "10"}));
+    std::string line;
+    ASSERT_TRUE(server.read_line(&line, 10000)) << server.stderr_text();
+    ASSERT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+    int port = std::atoi(line.c_str() + 23);
 
     Seen seen;
     auto c = std::make_unique<telcon_conn>();
@@ -60,7 +50,6 @@ TEST(FakeTelconProgram, GreetsAndEchoes)
     EXPECT_EQ(seen.text, "fake telcon ready\n> status\n");
     EXPECT_STREQ(c->server_name, "Fake Name");
     telcon_reset(c.get());
-    tproc_free(server);
 }
 
 } // namespace
