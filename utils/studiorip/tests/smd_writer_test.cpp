@@ -167,7 +167,9 @@ MbModelDesc weighted_model(uint32_t flags, const StudioVertexWeights &weights)
     d.flags = flags;
     d.bones.clear();
     for (int k = 0; k < 6; ++k) {
-        MbBone bone{"b" + std::to_string(k)};
+        MbBone bone;
+        bone.name = "b";
+        bone.name += std::to_string(k);
         bone.value[0] = static_cast<float>(k);
         bone.value[1] = static_cast<float>(2 * k);
         d.bones.push_back(bone);
