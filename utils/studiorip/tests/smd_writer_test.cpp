@@ -159,6 +159,16 @@ TEST_F(SmdWriter, SizeNamedTexturesAreWrittenWithAnS)
     EXPECT_TRUE(has_line(text("body.smd"), "s064032stripe"));
 }
 
+TEST_F(SmdWriter, TextureNameCannotBreakTheTriangleLines)
+{
+    MbTexture texture = make_texture("#064032a\r\nb", 0, 1, 32);
+    load(single_mesh_model({tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0), tri_vertex(0, 0, 0, 0)}, texture));
+    run(write_reference_smds);
+    const std::string smd = text("body.smd");
+    EXPECT_TRUE(has_line(smd, "s064032a  b")) << smd;
+    EXPECT_EQ(lines_of(smd).size(), 14u) << smd;
+}
+
 // Six root bones, bone k placed at (k, 2k, 0); vertex 0 at the origin.
 MbModelDesc weighted_model(uint32_t flags, const StudioVertexWeights &weights)
 {
@@ -167,7 +177,9 @@ MbModelDesc weighted_model(uint32_t flags, const StudioVertexWeights &weights)
     d.flags = flags;
     d.bones.clear();
     for (int k = 0; k < 6; ++k) {
-        MbBone bone{"b" + std::to_string(k)};
+        MbBone bone;
+        bone.name = "b";
+        bone.name += std::to_string(k);
         bone.value[0] = static_cast<float>(k);
         bone.value[1] = static_cast<float>(2 * k);
         d.bones.push_back(bone);

@@ -4,6 +4,8 @@
 // frame count to show that the sequence writer's time is linear in it.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -194,9 +196,10 @@ double peak_rss_mib(void)
 }
 
 // Starts the peak over from the current size, so that building the fixture
-// does not count.
+// (its freed heap handed back first) does not count.
 void reset_peak_rss(void)
 {
+    malloc_trim(0);
     FILE *refs = std::fopen("/proc/self/clear_refs", "w");
     if (refs) {
         std::fputs("5", refs);
