@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -46,15 +47,26 @@ std::string Quote(const std::string &s)
     return out + "'";
 }
 
-// One tmux server of our own; killed when the test ends, however it ends.
+// One tmux server of our own on a socket of our own; the server is killed and
+// the socket removed when the test ends, however it ends.
 class Tmux {
 public:
-    Tmux() : socket_("tui-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_count)) {}
-    ~Tmux() { Run("kill-server"); }
+    Tmux()
+        : socket_((std::filesystem::temp_directory_path() /
+                   ("tui-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_count)))
+                      .string())
+    {
+    }
+    ~Tmux()
+    {
+        Run("kill-server");
+        std::error_code ignored;
+        std::filesystem::remove(socket_, ignored);
+    }
 
     std::string Run(const std::string &args) const
     {
-        return Shell("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+        return Shell("tmux -S " + Quote(socket_) + " -f /dev/null " + args + " 2>/dev/null");
     }
 
     // Runs the program under a shell that reports how it ended and the terminal
