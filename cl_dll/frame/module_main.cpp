@@ -18,7 +18,8 @@ int g_DemoFov;
 
 namespace {
 
-// Engine builds below this one lack the render table's texture calls.
+// Oldest engine build the module supports; binding the render table warns
+// older ones, and an engine whose host_ver is unreadable, to update.
 constexpr int kMinHostVersion = 4190;
 
 constexpr char kRenderVersionError[] =
