@@ -70,11 +70,13 @@ static float texel_scale(float value, int size)
 }
 
 // The decimal number in the three name characters from first, 0 when none.
-static int name_size_digits(const char *name, int first)
+// Only characters before the terminator count: the bytes of the field after
+// it may hold anything.
+static int name_size_digits(const char *name, size_t length, size_t first)
 {
     char digits[4];
-    int n = 0;
-    while (n < 3 && name[first + n] != '\0') {
+    size_t n = 0;
+    while (n < 3 && first + n < length) {
         digits[n] = name[first + n];
         ++n;
     }
@@ -93,8 +95,9 @@ static void texture_coordinates(const StudioTexture &texture, const StudioTriVer
     }
     if (texture.width == 1 || texture.height == 1) {
         if (texture.name[0] == '#') {
-            const int w = name_size_digits(texture.name, 1);
-            const int h = name_size_digits(texture.name, 4);
+            const size_t length = Ut_strnlen(texture.name, sizeof(texture.name) - 1);
+            const int w = name_size_digits(texture.name, length, 1);
+            const int h = name_size_digits(texture.name, length, 4);
             // Without a usable size in the name, the coordinates stay as stored.
             if (w > 0 && h > 0) {
                 *u = s / static_cast<float>(w);

@@ -118,7 +118,7 @@ TEST_F(SmdWriter, CommandListThatStartsWithZeroHasNoTriangles)
 TEST_F(SmdWriter, TextureCoordinates)
 {
     struct Case {
-        const char *name;
+        std::string name;
         int width, height, flags;
         unsigned options;
         int s, t;
@@ -136,6 +136,8 @@ TEST_F(SmdWriter, TextureCoordinates)
         {"#06", 1, 32, 0, 0, 3, 2, "3.000000 -1.000000"},
         // Exactly three digits each: the seventh character is not part of the height.
         {"#0020041", 1, 4, 0, 0, 1, 1, "0.500000 0.750000"},
+        // Digits in the field after the name's terminator are not its height.
+        {std::string("#06\0" "032", 7), 1, 32, 0, 0, 3, 2, "3.000000 -1.000000"},
         {"half.bmp", 8, 8, static_cast<int>(0x80000000u), 0, 0x3800, 0x3C00, "0.500000 -1.000000"},
         {"half.bmp", 8, 8, static_cast<int>(0x80000000u), 0, 0x0001, static_cast<int16_t>(0xBC00),
          "0.000000 1.000000"},
