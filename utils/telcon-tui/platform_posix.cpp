@@ -466,9 +466,10 @@ int socket_connect_error()
     return s_connect_error;
 }
 
-int socket_send(intptr_t socket, const void *data, int length)
+// The byte count of a send or receive; -1 when it would block, -2 (keeping the
+// error) when it failed.
+static int transfer_result(ssize_t n)
 {
-    ssize_t n = send((int)socket, data, (size_t)length, MSG_NOSIGNAL);
     if (n >= 0)
         return (int)n;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
@@ -477,15 +478,14 @@ int socket_send(intptr_t socket, const void *data, int length)
     return -2;
 }
 
+int socket_send(intptr_t socket, const void *data, int length)
+{
+    return transfer_result(send((int)socket, data, (size_t)length, MSG_NOSIGNAL));
+}
+
 int socket_recv(intptr_t socket, void *data, int length)
 {
-    ssize_t n = recv((int)socket, data, (size_t)length, 0);
-    if (n >= 0)
-        return (int)n;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return -1;
-    s_last_error = errno;
-    return -2;
+    return transfer_result(recv((int)socket, data, (size_t)length, 0));
 }
 
 int socket_last_error()

@@ -392,9 +392,10 @@ int socket_connect_error()
     return s_connect_error;
 }
 
-int socket_send(intptr_t socket, const void *data, int length)
+// The byte count of a send or receive; -1 when it would block, -2 (keeping the
+// error) when it failed.
+static int transfer_result(int n)
 {
-    int n = send((SOCKET)socket, (const char *)data, length, 0);
     if (n != SOCKET_ERROR)
         return n;
     int error = WSAGetLastError();
@@ -404,16 +405,14 @@ int socket_send(intptr_t socket, const void *data, int length)
     return -2;
 }
 
+int socket_send(intptr_t socket, const void *data, int length)
+{
+    return transfer_result(send((SOCKET)socket, (const char *)data, length, 0));
+}
+
 int socket_recv(intptr_t socket, void *data, int length)
 {
-    int n = recv((SOCKET)socket, (char *)data, length, 0);
-    if (n != SOCKET_ERROR)
-        return n;
-    int error = WSAGetLastError();
-    if (error == WSAEWOULDBLOCK)
-        return -1;
-    s_last_error = error;
-    return -2;
+    return transfer_result(recv((SOCKET)socket, (char *)data, length, 0));
 }
 
 int socket_last_error()
