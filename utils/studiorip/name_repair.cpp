@@ -13,6 +13,23 @@
 
 enum { NAME_MAX_FIELD = 64 };
 
+// Windows opens a device for these names whatever extension follows them, so
+// a file named so could never be written there.
+static int is_device_name(const char *name)
+{
+    static const char *const kDevices[] = {"CON", "NUL", "AUX", "PRN"};
+    size_t stem = std::strcspn(name, ".");
+    if (stem == 3) {
+        for (const char *device : kDevices) {
+            if (Ut_strnicmp(name, device, 3) == 0)
+                return 1;
+        }
+        return 0;
+    }
+    return stem == 4 && (Ut_strnicmp(name, "COM", 3) == 0 || Ut_strnicmp(name, "LPT", 3) == 0) &&
+           name[3] >= '1' && name[3] <= '9';
+}
+
 int is_valid_name(char *name)
 {
     auto alnum = [](unsigned char c) {
@@ -28,7 +45,7 @@ int is_valid_name(char *name)
         *p = '\0';
         break;
     }
-    return 1;
+    return !is_device_name(name);
 }
 
 void strip_name_path(char *name, int size)

@@ -5,6 +5,8 @@
 #pragma once
 
 // 1 when the name may be used as it is; a single bad last character is cut off.
+// Windows device names (CON, NUL, AUX, PRN, COM1-9, LPT1-9, any case, with or
+// without an extension) are invalid.
 int is_valid_name(char *name);
 // Terminates the field at its last byte and drops any directory part.
 void strip_name_path(char *name, int size);

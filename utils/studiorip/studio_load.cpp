@@ -166,15 +166,19 @@ static int load_sequence_groups(const char *path)
     return 1;
 }
 
-// Drops hit boxes that cannot be right rather than failing the load.
+// Drops hit boxes that cannot be right rather than failing the load. They must
+// end within the header's length (read unsigned) and within the buffer, which
+// differ with -V.
 static void check_hitboxes(void)
 {
     StudioHeader &header = g_Model.header;
     int64_t count = header.hitbox_count;
+    int64_t end = header.hitbox_offset + count * studio_sizeof<StudioHitBox>;
     if (count < 0 || count > 4 * static_cast<int64_t>(header.bone_count)) {
         log_print("WARNING: Invalid hitboxes number %d.", header.hitbox_count);
         header.hitbox_count = 0;
-    } else if (!studio_span_ok(g_Model.main.size, header.hitbox_offset, count, sizeof(StudioHitBox))) {
+    } else if (header.hitbox_offset < 0 || end > static_cast<int64_t>(static_cast<uint32_t>(header.length)) ||
+               !studio_span_ok(g_Model.main.size, header.hitbox_offset, count, sizeof(StudioHitBox))) {
         log_print("WARNING: Invalid hitboxes offset %d.", header.hitbox_offset);
         header.hitbox_count = 0;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(IsValidName, AcceptsTheAllowedSetAndCutsOneBadLastCharacter)
+TEST(IsValidName, AcceptsTheAllowedSetCutsOneBadLastCharacterRefusesDeviceNames)
 {
     struct Case {
         const char *name;
@@ -28,6 +28,18 @@ TEST(IsValidName, AcceptsTheAllowedSetAndCutsOneBadLastCharacter)
         {"a!", 1, "a"},
         {"ab!!", 0, "ab!!"},
         {"tab\there", 0, "tab\there"},
+        {"CON", 0, "CON"},
+        {"nul.bmp", 0, "nul.bmp"},
+        {"Aux.tar.gz", 0, "Aux.tar.gz"},
+        {"prn", 0, "prn"},
+        {"com1", 0, "com1"},
+        {"LPT9.smd", 0, "LPT9.smd"},
+        {"CON!", 0, "CON"},
+        {"COM0", 1, "COM0"},
+        {"LPT10", 1, "LPT10"},
+        {"CONSOLE", 1, "CONSOLE"},
+        {"con_1", 1, "con_1"},
+        {"COMA", 1, "COMA"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -160,6 +160,32 @@ TEST_F(LoaderTest, DropsInvalidHitBoxes)
     }
 }
 
+TEST_F(LoaderTest, HitBoxesMustEndWithinTheHeaderLength)
+{
+    // With -V the header's length may fall short of the file that holds the hit boxes.
+    MbFiles files = mb_build(mb_sample_model());
+    const int32_t boxes = files.layout.hitboxes;
+    struct Case {
+        const char *name;
+        int32_t length;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"ending past the length", boxes + 16, true},
+        {"ending at the length", boxes + 32, false},
+        {"length negative, so huge unsigned", -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        poke<int32_t>(files.main, offsetof(StudioHeader, length), c.length);
+        LoadResult r = load(files, OPT_LAX_SIZE);
+        ASSERT_EQ(r.ok, 1) << r.err;
+        const std::string warning = "WARNING: Invalid hitboxes offset " + std::to_string(boxes) + ".\n";
+        EXPECT_EQ(r.out.find(warning) != std::string::npos, c.dropped) << r.out;
+        EXPECT_EQ(g_Model.header.hitbox_count, c.dropped ? 0 : 1);
+    }
+}
+
 TEST_F(LoaderTest, CreatesTargetDirectoryLevelByLevel)
 {
     dir.enter();
