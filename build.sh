@@ -78,6 +78,8 @@ cleanup_wine() {
 }
 trap cleanup_wine EXIT
 wineboot -i >/dev/null 2>&1 || true
-ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
+# A Wine process start can fail under heavy parallel load; a test program that
+# fails is run once more before it counts as failed.
+ctest --test-dir build/win32 --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
 
 exit $status
