@@ -146,7 +146,7 @@ static int load_sequence_groups(const char *path)
         char suffix[16];
         Ut_snprintf(suffix, sizeof(suffix), "%02d.mdl", i);
         if (!derive_path(file.path, path, suffix)) {
-            log_print("ERROR: Path of sequence file %d is too long.", i);
+            log_print("ERROR: Can't open sequence file %s.", file.path);
             return 0;
         }
         file.data = read_whole_file(file.path, &file.size);

@@ -63,6 +63,36 @@ TEST_F(LoaderTest, ReadsExternalTexturesAndSequenceGroups)
     EXPECT_STREQ(g_Model.groups[1].path, mb_group_path(path, 1).c_str());
 }
 
+// A source path of the longest accepted length leaves room for "NN.mdl" but not
+// for the three digits of group 100: that group cannot be opened, rather than
+// a cut-off path naming some other file being read.
+TEST_F(LoaderTest, GroupPathThatDoesNotFitCannotBeOpened)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a path longer than the Windows path limit";
+#else
+    const size_t kLongestSource = 1021;
+    std::string long_path = dir.root().string();
+    while (long_path.size() + 1 + 200 + 1 + 5 < kLongestSource) {
+        long_path += "/" + std::string(200, 'd');
+        std::filesystem::create_directory(long_path);
+    }
+    long_path += "/" + std::string(kLongestSource - long_path.size() - 1 - 4, 'm') + ".mdl";
+    ASSERT_EQ(long_path.size(), kLongestSource);
+
+    MbModelDesc d = mb_sample_model();
+    d.group_count = 101;
+    MbFiles files = mb_build(d);
+    ASSERT_TRUE(mb_write(files, long_path));
+    // A valid group file where the cut-off path points must not be taken.
+    std::string cut = long_path.substr(0, long_path.size() - 4) + "100.md";
+    write_file(cut, std::string(files.groups[100].begin(), files.groups[100].end()));
+    LoadResult r = run_load(long_path);
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.err, "ERROR: Can't open sequence file " + cut + ".\n");
+#endif
+}
+
 TEST_F(LoaderTest, UpperCaseExtensionDerivesLowerCaseTexturesPath)
 {
     MbModelDesc d = mb_sample_model();
