@@ -200,10 +200,10 @@ TEST_F(BindingStateTest, VoiceStatusFlashesOnlyPlayersInRange) {
 
 TEST_F(BindingStateTest, ShutdownEmptiesTheDictionary) {
   ASSERT_EQ(Initialize(EngineTable(), 7), 1);
-  Localize_AddString("Cstrike_Hint", "Hint");
-  ASSERT_STREQ(Localize_Lookup("#Cstrike_Hint"), "Hint");
+  Localize_AddString("Game_Hint", "Hint");
+  ASSERT_STREQ(Localize_Lookup("#Game_Hint"), "Hint");
   HUD_Shutdown();
-  EXPECT_STREQ(Localize_Lookup("#Cstrike_Hint"), "#Cstrike_Hint");
+  EXPECT_STREQ(Localize_Lookup("#Game_Hint"), "#Game_Hint");
 }
 
 }  // namespace

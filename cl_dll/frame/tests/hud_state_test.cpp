@@ -239,7 +239,7 @@ TEST_F(HudStateTest, GameTypeFollowsTheGameDirectory) {
     int type;
   };
   const Case kCases[] = {{"tzoner", 2}, {"TZONE", 1}, {"games/tzone", 1}, {"c:\\games\\TzoneR", 2},
-                         {"valve", 0},  {"", 0},      {"tzone/", 0}};
+                         {"basis", 0},  {"", 0},      {"tzone/", 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.dir);
     host.gameDirectory = c.dir;
