@@ -357,4 +357,13 @@ TEST_F(SmdWriter, SequenceWriterReportsWhatItCannotWrite)
                        "for sequences.\n");
 }
 
+TEST_F(SmdWriter, ModelNamedForAWindowsDeviceGetsAFileNameOfItsOwn)
+{
+    MbModelDesc d = mb_sample_model();
+    d.bodyparts[0].models[0].name = "con";
+    load(d);
+    WriterLog log = run(write_reference_smds);
+    EXPECT_EQ(log.out, "Reference: STUDIORIP_Model1.smd.\n");
+}
+
 } // namespace
