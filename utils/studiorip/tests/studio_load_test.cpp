@@ -284,6 +284,9 @@ TEST(FileHelpers, ReadWholeFileAndMakeDirectory)
 
     EXPECT_EQ(make_directory(dir.path("new").c_str()), 1);
     EXPECT_EQ(make_directory(dir.path("new").c_str()), 1);
+    // An existing directory named with a final separator exists too.
+    EXPECT_EQ(make_directory((dir.path("new") + "/").c_str()), 1);
+    EXPECT_EQ(make_directory((dir.path("new") + "\\").c_str()), 1);
     EXPECT_EQ(make_directory(dir.path("three").c_str()), 0);
     EXPECT_EQ(make_directory(dir.path("missing/deeper").c_str()), 0);
 }
