@@ -30,6 +30,18 @@ static void write_rows_bottom_up(FILE *file, const StudioTexture &texture, const
         std::fwrite(pixels + static_cast<size_t>(row) * texture.width, 1, static_cast<size_t>(texture.width), file);
 }
 
+// The palette's red, green, blue triples as blue, green, red, one entry every
+// stride bytes from dst; the bytes between entries stay as they are.
+static void put_bgr_palette(unsigned char *dst, int stride, const unsigned char *palette)
+{
+    for (int i = 0; i < kPaletteEntries; ++i) {
+        unsigned char *entry = dst + stride * i;
+        entry[0] = palette[3 * i + 2];
+        entry[1] = palette[3 * i + 1];
+        entry[2] = palette[3 * i];
+    }
+}
+
 void write_bmp(FILE *file, const StudioTexture &texture, const unsigned char *pixels, const unsigned char *palette)
 {
     const uint32_t image_size = static_cast<uint32_t>(texture.width) * static_cast<uint32_t>(texture.height);
@@ -45,12 +57,7 @@ void write_bmp(FILE *file, const StudioTexture &texture, const unsigned char *pi
     put_u16(header + 28, 8);
     put_u32(header + 34, image_size);
     put_u32(header + 46, kPaletteEntries);
-    for (int i = 0; i < kPaletteEntries; ++i) {
-        unsigned char *entry = header + 54 + 4 * i;
-        entry[0] = palette[3 * i + 2];
-        entry[1] = palette[3 * i + 1];
-        entry[2] = palette[3 * i];
-    }
+    put_bgr_palette(header + 54, 4, palette);
     std::fwrite(header, 1, sizeof(header), file);
     write_rows_bottom_up(file, texture, pixels);
 }
@@ -65,12 +72,7 @@ void write_tga(FILE *file, const StudioTexture &texture, const unsigned char *pi
     put_u16(header + 12, static_cast<uint32_t>(texture.width) & 0xFFFF);
     put_u16(header + 14, static_cast<uint32_t>(texture.height) & 0xFFFF);
     header[16] = 8;
-    for (int i = 0; i < kPaletteEntries; ++i) {
-        unsigned char *entry = header + 18 + 3 * i;
-        entry[0] = palette[3 * i + 2];
-        entry[1] = palette[3 * i + 1];
-        entry[2] = palette[3 * i];
-    }
+    put_bgr_palette(header + 18, 3, palette);
     std::fwrite(header, 1, sizeof(header), file);
     write_rows_bottom_up(file, texture, pixels);
 }
