@@ -12,9 +12,7 @@
 // Records owned by the engine and reached only through pointers, or laid out by
 // the code that uses them first.
 struct ClientData;
-struct ClientEntity;
 struct DynamicLight;
-struct EntityState;
 struct EventArgs;
 struct KeyButton;
 struct LocalState;
@@ -28,7 +26,6 @@ struct StudioPlayerInfo;
 struct TempEntity;
 struct TextMessage;
 struct TraceResult;
-struct UserCommand;
 struct ViewParams;
 struct WeaponData;
 
@@ -90,6 +87,120 @@ struct PlayerInfo {
 struct DemoFovRecord {
   std::int32_t type;
   float fov;
+};
+
+// ---- entity and command records --------------------------------------------
+// Owned by the engine; the module reads and writes only the named fields, the
+// unread bytes keep the engine's offsets.
+
+// One frame's user command (52 bytes); the module zeroes it when active and
+// writes the fields below, msec is the engine's.
+struct UserCommand {
+  std::int16_t lerpMsec;
+  std::uint8_t msec;  // the command's duration in milliseconds
+  std::uint8_t unread3;
+  float viewAngles[3];
+  float forwardMove;
+  float sideMove;
+  float upMove;
+  std::uint8_t lightLevel;
+  std::uint8_t unread29;
+  std::uint16_t buttons;
+  std::uint8_t impulse;
+  std::uint8_t weaponSelect;  // a WeaponId or 0
+  unsigned char unread34[18];
+};
+
+// A networked entity state (340 bytes).
+struct EntityState {
+  std::int32_t entityType;
+  std::int32_t number;  // entity index; players 1..max clients
+  float msgTime;
+  std::int32_t messageNum;
+  float origin[3];
+  float angles[3];  // pitch, yaw, roll in degrees
+  std::int32_t modelIndex;
+  std::int32_t sequence;
+  float frame;  // 0..255 over the sequence
+  std::int32_t colorMap;  // top colour in bits 0-7, bottom in bits 8-15
+  std::int16_t skin;
+  std::int16_t solid;
+  std::int32_t effects;
+  float scale;
+  unsigned char unread68[4];
+  std::int32_t renderMode;
+  std::int32_t renderAmount;
+  std::uint8_t renderColor[3];
+  unsigned char unread83;
+  std::int32_t renderFx;
+  std::int32_t moveType;
+  float animTime;
+  float frameRate;
+  std::int32_t body;
+  std::uint8_t controllers[4];
+  std::uint8_t blends[4];
+  float velocity[3];
+  unsigned char unread124[32];
+  float friction;
+  float gravity;
+  std::int32_t team;
+  std::int32_t playerClass;
+  unsigned char unread172[4];
+  std::int32_t spectator;
+  std::int32_t weaponModel;  // model index
+  std::int32_t gaitSequence;
+  float baseVelocity[3];
+  std::int32_t useHull;
+  std::int32_t oldButtons;
+  unsigned char unread208[4];
+  std::int32_t stepLeft;
+  float fallVelocity;
+  unsigned char unread220[40];
+  std::int32_t iuser1;  // a player's observer mode
+  std::int32_t iuser2;  // first observed entity
+  std::int32_t iuser3;  // second observed entity
+  std::int32_t iuser4;  // no-interpolation flag
+  float fuser1;
+  float fuser2;
+  float fuser3;
+  float fuser4;
+  float vuser1[3];
+  float vuser2[3];
+  float vuser3[3];
+  float vuser4[3];
+};
+
+// The engine's client-side entity (3000 bytes on the engine's 32-bit build).
+struct ClientEntity {
+  std::int32_t index;
+  std::int32_t player;  // non-zero for player entities
+  EntityState baseline;
+  EntityState prevState;
+  EntityState curState;
+  std::int32_t currentPosition;
+  unsigned char positionHistory[64 * 28];
+  std::uint8_t mouthOpen;
+  unsigned char unread2825[7];
+  // Latched animation values, written by the renderer.
+  float prevAnimTime;
+  float sequenceTime;
+  std::uint8_t prevSeqBlends[2];
+  unsigned char unread2842[2];
+  float prevOrigin[3];
+  float prevAngles[3];
+  std::int32_t prevSequence;
+  float prevFrame;
+  std::uint8_t prevControllers[4];
+  std::uint8_t prevBlends[2];
+  unsigned char unread2882[6];
+  float origin[3];  // interpolated, what is drawn
+  float angles[3];
+  float attachments[4][3];
+  std::int32_t trivialAccept;
+  Model* model;
+  unsigned char unread2968[8];
+  float syncBase;
+  unsigned char unread2980[20];
 };
 
 // ---- callback shapes handed to the engine ----------------------------------
@@ -494,6 +605,86 @@ extern int g_HostVersion;       // engine build number from host_ver; 0 when unk
 
 #define ENGINE_SLOT(T, m, n) \
   static_assert(offsetof(T, m) == (n) * sizeof(void*), #T "::" #m " must be slot " #n)
+
+#define ENGINE_FIELD(T, m, n) static_assert(offsetof(T, m) == (n), #T "::" #m " must be at byte " #n)
+
+static_assert(sizeof(UserCommand) == 52);
+ENGINE_FIELD(UserCommand, msec, 2);
+ENGINE_FIELD(UserCommand, viewAngles, 4);
+ENGINE_FIELD(UserCommand, forwardMove, 16);
+ENGINE_FIELD(UserCommand, sideMove, 20);
+ENGINE_FIELD(UserCommand, upMove, 24);
+ENGINE_FIELD(UserCommand, buttons, 30);
+ENGINE_FIELD(UserCommand, impulse, 32);
+ENGINE_FIELD(UserCommand, weaponSelect, 33);
+
+static_assert(sizeof(EntityState) == 340);
+ENGINE_FIELD(EntityState, number, 4);
+ENGINE_FIELD(EntityState, msgTime, 8);
+ENGINE_FIELD(EntityState, messageNum, 12);
+ENGINE_FIELD(EntityState, origin, 16);
+ENGINE_FIELD(EntityState, angles, 28);
+ENGINE_FIELD(EntityState, modelIndex, 40);
+ENGINE_FIELD(EntityState, sequence, 44);
+ENGINE_FIELD(EntityState, frame, 48);
+ENGINE_FIELD(EntityState, colorMap, 52);
+ENGINE_FIELD(EntityState, skin, 56);
+ENGINE_FIELD(EntityState, solid, 58);
+ENGINE_FIELD(EntityState, effects, 60);
+ENGINE_FIELD(EntityState, scale, 64);
+ENGINE_FIELD(EntityState, renderMode, 72);
+ENGINE_FIELD(EntityState, renderAmount, 76);
+ENGINE_FIELD(EntityState, renderColor, 80);
+ENGINE_FIELD(EntityState, renderFx, 84);
+ENGINE_FIELD(EntityState, moveType, 88);
+ENGINE_FIELD(EntityState, animTime, 92);
+ENGINE_FIELD(EntityState, frameRate, 96);
+ENGINE_FIELD(EntityState, body, 100);
+ENGINE_FIELD(EntityState, controllers, 104);
+ENGINE_FIELD(EntityState, blends, 108);
+ENGINE_FIELD(EntityState, velocity, 112);
+ENGINE_FIELD(EntityState, friction, 156);
+ENGINE_FIELD(EntityState, gravity, 160);
+ENGINE_FIELD(EntityState, team, 164);
+ENGINE_FIELD(EntityState, playerClass, 168);
+ENGINE_FIELD(EntityState, spectator, 176);
+ENGINE_FIELD(EntityState, weaponModel, 180);
+ENGINE_FIELD(EntityState, gaitSequence, 184);
+ENGINE_FIELD(EntityState, baseVelocity, 188);
+ENGINE_FIELD(EntityState, useHull, 200);
+ENGINE_FIELD(EntityState, oldButtons, 204);
+ENGINE_FIELD(EntityState, stepLeft, 212);
+ENGINE_FIELD(EntityState, fallVelocity, 216);
+ENGINE_FIELD(EntityState, iuser1, 260);
+ENGINE_FIELD(EntityState, iuser4, 272);
+ENGINE_FIELD(EntityState, fuser1, 276);
+ENGINE_FIELD(EntityState, fuser2, 280);
+ENGINE_FIELD(EntityState, vuser1, 292);
+
+// Pointer-free up to the model pointer, so these hold on every build.
+ENGINE_FIELD(ClientEntity, baseline, 8);
+ENGINE_FIELD(ClientEntity, prevState, 348);
+ENGINE_FIELD(ClientEntity, curState, 688);
+ENGINE_FIELD(ClientEntity, currentPosition, 1028);
+ENGINE_FIELD(ClientEntity, mouthOpen, 2824);
+ENGINE_FIELD(ClientEntity, prevAnimTime, 2832);
+ENGINE_FIELD(ClientEntity, sequenceTime, 2836);
+ENGINE_FIELD(ClientEntity, prevSeqBlends, 2840);
+ENGINE_FIELD(ClientEntity, prevOrigin, 2844);
+ENGINE_FIELD(ClientEntity, prevAngles, 2856);
+ENGINE_FIELD(ClientEntity, prevSequence, 2868);
+ENGINE_FIELD(ClientEntity, prevFrame, 2872);
+ENGINE_FIELD(ClientEntity, prevControllers, 2876);
+ENGINE_FIELD(ClientEntity, prevBlends, 2880);
+ENGINE_FIELD(ClientEntity, origin, 2888);
+ENGINE_FIELD(ClientEntity, angles, 2900);
+ENGINE_FIELD(ClientEntity, attachments, 2912);
+ENGINE_FIELD(ClientEntity, trivialAccept, 2960);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(ClientEntity, model, 2964);
+ENGINE_FIELD(ClientEntity, syncBase, 2976);
+static_assert(sizeof(ClientEntity) == 3000);
+#endif
 
 ENGINE_SLOT(TriangleApi, SetRenderMode, 1);
 ENGINE_SLOT(TriangleApi, BeginPrimitive, 2);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "module_loader.h"
@@ -161,6 +162,8 @@ struct EngineHost::Impl {
   };
   std::map<int, Player> players;  // present slots only
   std::vector<std::unique_ptr<unsigned char[]>> spriteLists;
+  std::deque<int> randomLongs;
+  std::deque<float> randomFloats;
 
   void SetText(Setting& s, const std::string& text) {
     s.text = text;
@@ -200,6 +203,24 @@ struct HostServices {
   static void SetCvarString(const char* name, const char* value) {
     HostCvarRecord* r = H().FindCvar(Text(name));
     if (r != nullptr) H().SetCvar(r->name, value != nullptr ? value : "", r->flags);
+  }
+
+  // Random numbers
+  static int RandomLong(int low, int high) {
+    H().Record("RandomLong", {ArgI(low), ArgI(high)});
+    std::deque<int>& queue = S().randomLongs;
+    if (queue.empty()) return low;
+    const int value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+  static float RandomFloat(float low, float high) {
+    H().Record("RandomFloat", {ArgF(low), ArgF(high)});
+    std::deque<float>& queue = S().randomFloats;
+    if (queue.empty()) return low;
+    const float value = queue.front();
+    queue.pop_front();
+    return value;
   }
 
   // Commands
@@ -719,6 +740,8 @@ void EngineHost::InstallDefaults() {
   e.Set(hs::GetMousePosition, S::GetMousePosition);
   e.Set(hs::GetClientTime, S::GetClientTime);
   e.Set(hs::PlaySoundAtLocation, S::PlaySoundAtLocation);
+  e.Set(hs::RandomFloat, S::RandomFloat);
+  e.Set(hs::RandomLong, S::RandomLong);
   e.Set(hs::HookEvent, S::HookEvent);
   e.Set(hs::GetGameDirectory, S::GetGameDirectory);
   e.Set(hs::GetCvarPointer, S::GetCvarPointer);
@@ -971,6 +994,10 @@ std::vector<HostCall> EngineHost::Calls(const std::string& name) const {
     if (c.name == name) out.push_back(c);
   return out;
 }
+
+void EngineHost::QueueRandomLong(int value) { impl_->randomLongs.push_back(value); }
+
+void EngineHost::QueueRandomFloat(float value) { impl_->randomFloats.push_back(value); }
 
 void EngineHost::Record(const std::string& name, std::vector<HostArg> args) {
   calls_.push_back({name, std::move(args)});

@@ -210,6 +210,14 @@ class EngineHost {
   // A user-info key of a player for GetPlayerInfoValue ("" when not set).
   void SetPlayerInfoValue(int index, const std::string& key, const std::string& value);
 
+  // ---- scripted random draws ----
+  // RandomLong and RandomFloat hand out the queued values of their kind in
+  // order, then low once the queue is empty; each draw is recorded as
+  // "RandomLong" / "RandomFloat" with its low and high, since the number and
+  // order of draws is behaviour.
+  void QueueRandomLong(int value);
+  void QueueRandomFloat(float value);
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;

@@ -307,6 +307,24 @@ TEST(HostRecording, DrawsAndSoundsKeepTheirArguments) {
             (std::vector<HostArg>{HostInt(3), HostInt(10), HostInt(20), HostText("(null)")}));
 }
 
+TEST(HostRandom, QueuedDrawsComeInOrderThenLow) {
+  EngineHost host;
+  auto randomLong = Slot<int (*)(int, int)>(host.Engine(), hs::RandomLong);
+  auto randomFloat = Slot<float (*)(float, float)>(host.Engine(), hs::RandomFloat);
+  host.QueueRandomLong(7);
+  host.QueueRandomLong(3);
+  host.QueueRandomFloat(0.25f);
+  EXPECT_EQ(randomLong(0, 10), 7);
+  EXPECT_EQ(randomFloat(0.5f, 1.0f), 0.25f);
+  EXPECT_EQ(randomLong(0, 10), 3);
+  EXPECT_EQ(randomLong(2, 10), 2);
+  EXPECT_EQ(randomFloat(0.5f, 1.0f), 0.5f);
+  const std::vector<HostCall> longs = host.Calls("RandomLong");
+  ASSERT_EQ(longs.size(), 3u);
+  EXPECT_EQ(longs[2].args, (std::vector<HostArg>{HostInt(2), HostInt(10)}));
+  EXPECT_EQ(host.Calls("RandomFloat").size(), 2u);
+}
+
 TEST(HostMenu, FactoryIsOfferedOnlyWhenTheLibraryIsPresent) {
   EngineHost host;
   using Lookup = void* (*)(const char*);
