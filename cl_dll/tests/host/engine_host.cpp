@@ -162,6 +162,8 @@ struct EngineHost::Impl {
   };
   std::map<int, Player> players;  // present slots only
   std::vector<std::unique_ptr<unsigned char[]>> spriteLists;
+  std::map<int, std::unique_ptr<ClientEntity>> entities;
+  ClientEntity viewModel{};
   std::deque<int> randomLongs;
   std::deque<float> randomFloats;
 
@@ -204,6 +206,14 @@ struct HostServices {
     HostCvarRecord* r = H().FindCvar(Text(name));
     if (r != nullptr) H().SetCvar(r->name, value != nullptr ? value : "", r->flags);
   }
+
+  // Entities
+  static ClientEntity* GetEntityByIndex(int index) {
+    auto it = S().entities.find(index);
+    return it != S().entities.end() ? it->second.get() : nullptr;
+  }
+  static ClientEntity* GetLocalPlayer() { return GetEntityByIndex(H().localPlayerIndex); }
+  static ClientEntity* GetViewModel() { return &S().viewModel; }
 
   // Random numbers
   static int RandomLong(int low, int high) {
@@ -738,6 +748,9 @@ void EngineHost::InstallDefaults() {
   e.Set(hs::DiagnosticPrintf, S::DiagnosticPrintf);
   e.Set(hs::LinePrintf, S::LinePrintf);
   e.Set(hs::GetMousePosition, S::GetMousePosition);
+  e.Set(hs::GetLocalPlayer, S::GetLocalPlayer);
+  e.Set(hs::GetViewModel, S::GetViewModel);
+  e.Set(hs::GetEntityByIndex, S::GetEntityByIndex);
   e.Set(hs::GetClientTime, S::GetClientTime);
   e.Set(hs::PlaySoundAtLocation, S::PlaySoundAtLocation);
   e.Set(hs::RandomFloat, S::RandomFloat);
@@ -994,6 +1007,19 @@ std::vector<HostCall> EngineHost::Calls(const std::string& name) const {
     if (c.name == name) out.push_back(c);
   return out;
 }
+
+ClientEntity& EngineHost::Entity(int index) {
+  std::unique_ptr<ClientEntity>& slot = impl_->entities[index];
+  if (slot == nullptr) {
+    slot = std::make_unique<ClientEntity>();
+    slot->index = index;
+  }
+  return *slot;
+}
+
+void EngineHost::RemoveEntity(int index) { impl_->entities.erase(index); }
+
+ClientEntity& EngineHost::ViewModel() { return impl_->viewModel; }
 
 void EngineHost::QueueRandomLong(int value) { impl_->randomLongs.push_back(value); }
 

@@ -39,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine_api.h"  // the engine's records (not its tables: those come from host_slots.h)
 #include "host_slots.h"
 
 struct HostModule;
@@ -209,6 +210,16 @@ class EngineHost {
   void RemovePlayer(int index);
   // A user-info key of a player for GetPlayerInfoValue ("" when not set).
   void SetPlayerInfoValue(int index, const std::string& key, const std::string& value);
+
+  // ---- entities ----
+  // The engine's client entities by index (0 the world, players from 1). Entity
+  // creates a zeroed record with its index on first use; GetEntityByIndex gives
+  // null for an index never created, GetLocalPlayer the entity at
+  // localPlayerIndex (null when absent), GetViewModel the view-model entity.
+  ClientEntity& Entity(int index);
+  void RemoveEntity(int index);
+  ClientEntity& ViewModel();
+  int localPlayerIndex = 1;
 
   // ---- scripted random draws ----
   // RandomLong and RandomFloat hand out the queued values of their kind in

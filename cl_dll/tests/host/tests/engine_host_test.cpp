@@ -204,7 +204,7 @@ TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
   };
   const Case kCases[] = {
       {&host.Engine(), 1, "EngineApi slot 1 was called"},
-      {&host.Engine(), hs::GetLocalPlayer, "EngineApi slot 51 was called"},
+      {&host.Engine(), 44, "EngineApi slot 44 was called"},
       {&host.Effects(), hs::MuzzleFlash, "EffectsApi slot 19 was called"},
       {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
       {&host.Mobile(), hs::Vibrate, "MobileApi slot 1 was called"},
@@ -305,6 +305,23 @@ TEST(HostRecording, DrawsAndSoundsKeepTheirArguments) {
                                   HostFloat(1.5f), HostFloat(-2.0f), HostFloat(0.25f)}));
   EXPECT_EQ(host.Calls("DrawSpriteAdditive")[0].args,
             (std::vector<HostArg>{HostInt(3), HostInt(10), HostInt(20), HostText("(null)")}));
+}
+
+TEST(HostEntities, LookupsGiveOnlyCreatedEntities) {
+  EngineHost host;
+  auto byIndex = Slot<ClientEntity* (*)(int)>(host.Engine(), hs::GetEntityByIndex);
+  auto local = Slot<ClientEntity* (*)()>(host.Engine(), hs::GetLocalPlayer);
+  EXPECT_EQ(byIndex(3), nullptr);
+  EXPECT_EQ(local(), nullptr);
+  ClientEntity& player = host.Entity(3);
+  player.curState.moveType = 5;
+  EXPECT_EQ(byIndex(3), &player);
+  EXPECT_EQ(byIndex(3)->index, 3);
+  host.localPlayerIndex = 3;
+  EXPECT_EQ(local(), &player);
+  host.RemoveEntity(3);
+  EXPECT_EQ(local(), nullptr);
+  EXPECT_EQ(Slot<ClientEntity* (*)()>(host.Engine(), hs::GetViewModel)(), &host.ViewModel());
 }
 
 TEST(HostRandom, QueuedDrawsComeInOrderThenLow) {
