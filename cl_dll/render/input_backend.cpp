@@ -15,7 +15,6 @@ InputBackendSettings g_InputBackendSettings;
 
 namespace {
 
-constexpr int kHeld = 1;
 constexpr int kMouseButtons = 5;
 constexpr int kFirstMouseKey = 241;
 constexpr int kMoveTypeLadder = 5;
@@ -23,8 +22,9 @@ constexpr float kLadderTurnPerSide = 5.0f;
 constexpr float kAnalogForward = 0.7f;  // forward or back past this holds the button
 constexpr float kAnalogSide = 0.9f;     // sideways past this holds the button
 
-void Hold(KeyButton& b) { b.state |= kHeld; }
-void Release(KeyButton& b) { b.state &= ~kHeld; }
+// Analog input holds and releases a button without the edges a key gives.
+void Hold(KeyButton& b) { b.state |= kKeyHeld; }
+void Release(KeyButton& b) { b.state &= ~kKeyHeld; }
 
 // Sets one latch bit and holds its button once the input is past the
 // threshold; clears it and releases the button once the input is back short of it.

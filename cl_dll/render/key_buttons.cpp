@@ -4,6 +4,7 @@
 #include "key_buttons.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -45,10 +46,6 @@ KeyInputSettings g_KeyInputSettings;
 
 namespace {
 
-constexpr int kHeld = 1;
-constexpr int kPressed = 2;
-constexpr int kReleased = 4;
-
 constexpr int kNamedButtonNameSize = 32;
 constexpr int kExpandedMax = 4095;   // characters of an expanded text
 constexpr int kBindingWordMax = 63;  // characters of a "+word", the '+' included
@@ -67,21 +64,26 @@ struct NamedButtonList {
 };
 NamedButtonList g_NamedButtons;
 
-// The key number of the command being executed: argument 1, -1 when it is empty.
-int CommandKey() {
+// Argument 1 of the command being executed as an integer, held to the int
+// range (the text is typed or comes from a script); fallback when it is empty.
+int ArgumentValue(int fallback) {
   const char* arg = g_Engine.GetArgument(1);
-  return arg != nullptr && arg[0] != '\0' ? std::atoi(arg) : -1;
+  if (arg == nullptr || arg[0] == '\0') return fallback;
+  const long long v = std::strtoll(arg, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
 }
+
+// The key number of the command being executed; -1 for a typed or scripted one.
+int CommandKey() { return ArgumentValue(-1); }
 
 void CmdAttackUp() {
   KB_ButtonUp(g_InAttack);
   g_InputCancel = 0;
 }
 
-void CmdImpulse() {
-  const char* arg = g_Engine.GetArgument(1);
-  g_PendingImpulse = arg != nullptr ? std::atoi(arg) : 0;
-}
+void CmdImpulse() { g_PendingImpulse = ArgumentValue(0); }
 
 struct ButtonCommand {
   const char* down;
@@ -198,18 +200,17 @@ void KB_ButtonDown(KeyButton& b) {
                               b.down[1], k);
     return;
   }
-  if ((b.state & kHeld) == 0) b.state |= kHeld | kPressed;
+  if ((b.state & kKeyHeld) == 0) b.state |= kKeyHeld | kKeyPressed;
 }
 
 void KB_ButtonUp(KeyButton& b) {
-  const char* arg = g_Engine.GetArgument(1);
-  if (arg == nullptr || arg[0] == '\0') {
+  const int k = CommandKey();
+  if (k == -1) {
     // Typed or scripted: whatever keys hold the button let go of it.
     b.down[0] = b.down[1] = 0;
-    b.state = kReleased;
+    b.state = kKeyReleased;
     return;
   }
-  const int k = std::atoi(arg);
   if (b.down[0] == k)
     b.down[0] = 0;
   else if (b.down[1] == k)
@@ -217,16 +218,16 @@ void KB_ButtonUp(KeyButton& b) {
   else
     return;                                      // a key that never pressed it
   if (b.down[0] != 0 || b.down[1] != 0) return;  // still held by the other key
-  if ((b.state & kHeld) != 0) {
-    b.state &= ~kHeld;
-    b.state |= kReleased;
+  if ((b.state & kKeyHeld) != 0) {
+    b.state &= ~kKeyHeld;
+    b.state |= kKeyReleased;
   }
 }
 
 float KB_KeyState(KeyButton& b) {
-  const bool held = (b.state & kHeld) != 0;
-  const bool pressed = (b.state & kPressed) != 0;
-  const bool released = (b.state & kReleased) != 0;
+  const bool held = (b.state & kKeyHeld) != 0;
+  const bool pressed = (b.state & kKeyPressed) != 0;
+  const bool released = (b.state & kKeyReleased) != 0;
   float value = 0.0f;
   if (pressed && !released)
     value = held ? 0.5f : 0.0f;
@@ -234,7 +235,7 @@ float KB_KeyState(KeyButton& b) {
     value = held ? 0.75f : 0.25f;
   else if (!released && held)
     value = 1.0f;
-  b.state &= kHeld;
+  b.state &= kKeyHeld;
   return value;
 }
 

@@ -7,6 +7,16 @@
 
 #include "engine_api.h"
 
+// Bits of KeyButton::state.
+enum KeyButtonState : int {
+  kKeyHeld = 1,
+  kKeyPressed = 2,   // since the last read
+  kKeyReleased = 4,  // since the last read
+};
+
+// Whether a key holds the button now.
+inline bool KB_IsHeld(const KeyButton& b) { return (b.state & kKeyHeld) != 0; }
+
 // Action buttons (the camera keeps six of its own, camera.h).
 extern KeyButton g_InMlook;
 extern KeyButton g_InKlook;  // held: forward and back pitch instead of moving

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kHeld = 1;
-constexpr int kPressed = 2;
-constexpr int kHeldOrPressed = kHeld | kPressed;
-constexpr int kAllStateBits = 7;
 
 constexpr float kMaxRoll = 50.0f;
 constexpr float kMaxMoveSpeedKey = 0.52f;
@@ -35,23 +31,21 @@ constexpr ButtonBit kButtonBits[] = {
     {&g_InAlt1, kCmdAlt1},           {&g_InScore, kCmdScore},
 };
 
-bool Held(const KeyButton& b) { return (b.state & kHeld) != 0; }
-
 }  // namespace
 
 void IN_TurnByKeys(float frameTime, Vec3& viewAngles) {
   const KeyInputSettings& s = g_KeyInputSettings;
   float speed = frameTime;
-  if (Held(g_InSpeed)) speed *= IN_CvarValue(s.angleSpeedKey);
+  if (KB_IsHeld(g_InSpeed)) speed *= IN_CvarValue(s.angleSpeedKey);
   const float yawSpeed = IN_CvarValue(s.yawSpeed);
   const float pitchSpeed = IN_CvarValue(s.pitchSpeed);
 
-  if (!Held(g_InStrafe)) {
+  if (!KB_IsHeld(g_InStrafe)) {
     viewAngles.y -= speed * yawSpeed * KB_KeyState(g_InRight);
     viewAngles.y += speed * yawSpeed * KB_KeyState(g_InLeft);
     viewAngles.y = Math_QuantizeAngle(viewAngles.y);
   }
-  if (Held(g_InKlook)) {
+  if (KB_IsHeld(g_InKlook)) {
     viewAngles.x -= speed * pitchSpeed * KB_KeyState(g_InForward);
     viewAngles.x += speed * pitchSpeed * KB_KeyState(g_InBack);
   }
@@ -71,10 +65,10 @@ void IN_TurnByKeys(float frameTime, Vec3& viewAngles) {
 int IN_CollectButtonBits(int resetEdges) {
   int bits = 0;
   for (const ButtonBit& b : kButtonBits)
-    if ((b.button->state & kHeldOrPressed) != 0) bits |= b.bit;
+    if ((b.button->state & (kKeyHeld | kKeyPressed)) != 0) bits |= b.bit;
   if (g_InputCancel != 0) bits |= kCmdCancel;
   if (resetEdges != 0)
-    for (const ButtonBit& b : kButtonBits) b.button->state &= ~kPressed;
+    for (const ButtonBit& b : kButtonBits) b.button->state &= ~kKeyPressed;
   return bits;
 }
 
@@ -83,7 +77,7 @@ void IN_ApplyButtonBits(int bits) {
   if ((bits & kCmdAttack) != 0)
     KB_ButtonDown(g_InAttack);  // no command is executing: key -1
   else
-    g_InAttack.state &= ~kAllStateBits;
+    g_InAttack.state &= ~(kKeyHeld | kKeyPressed | kKeyReleased);
 }
 
 void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool localPlayerDead) {
@@ -96,7 +90,7 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
     g_Engine.SetViewAngles(&view.x);
 
     const float sideSpeed = IN_CvarValue(s.sideSpeed);
-    if (Held(g_InStrafe)) {
+    if (KB_IsHeld(g_InStrafe)) {
       cmd->sideMove += sideSpeed * KB_KeyState(g_InRight);
       cmd->sideMove -= sideSpeed * KB_KeyState(g_InLeft);
     }
@@ -107,7 +101,7 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
     cmd->upMove += upSpeed * KB_KeyState(g_InMoveUp);
     cmd->upMove -= upSpeed * KB_KeyState(g_InMoveDown);
 
-    if (!Held(g_InKlook)) {
+    if (!KB_IsHeld(g_InKlook)) {
       cmd->forwardMove += IN_CvarValue(s.forwardSpeed) * KB_KeyState(g_InForward);
       cmd->forwardMove -= IN_CvarValue(s.backSpeed) * KB_KeyState(g_InBack);
     }
@@ -128,7 +122,7 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
       }
     }
 
-    if (Held(g_InSpeed)) {
+    if (KB_IsHeld(g_InSpeed)) {
       const float key = IN_CvarValue(s.moveSpeedKey);
       const float k = key < kMaxMoveSpeedKey ? key : kMaxMoveSpeedKey;
       cmd->forwardMove *= k;

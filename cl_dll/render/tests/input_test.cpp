@@ -369,6 +369,8 @@ TEST_F(InputTest, InactiveCommandKeepsItsMovesAndTakesButtonsImpulseAndAngles) {
   EXPECT_EQ(cmd.lerpMsec, 0) << "an active command starts zeroed";
   Run("impulse 300");
   EXPECT_EQ(Move().impulse, 300 & 0xFF);
+  Run("impulse 99999999999");  // held to the int range, then its low byte
+  EXPECT_EQ(Move().impulse, 0xFF);
 }
 
 TEST_F(InputTest, LookEventsTurnTheViewBySensitivityAtTheNextCommand) {
