@@ -14,7 +14,6 @@
 struct ClientData;
 struct DynamicLight;
 struct EventArgs;
-struct KeyButton;
 struct LocalState;
 struct Model;
 struct PhysEntity;
@@ -109,6 +108,12 @@ struct UserCommand {
   std::uint8_t impulse;
   std::uint8_t weaponSelect;  // a WeaponId or 0
   unsigned char unread34[18];
+};
+
+// One key button (12 bytes). The engine reads the buttons KB_Find hands it.
+struct KeyButton {
+  int down[2];  // key numbers holding the button; 0 = free slot, -1 = typed or scripted
+  int state;    // 1 held, 2 pressed since the last read, 4 released since the last read
 };
 
 // A networked entity state (340 bytes).
@@ -617,6 +622,9 @@ ENGINE_FIELD(UserCommand, upMove, 24);
 ENGINE_FIELD(UserCommand, buttons, 30);
 ENGINE_FIELD(UserCommand, impulse, 32);
 ENGINE_FIELD(UserCommand, weaponSelect, 33);
+
+static_assert(sizeof(KeyButton) == 12);
+ENGINE_FIELD(KeyButton, state, 8);
 
 static_assert(sizeof(EntityState) == 340);
 ENGINE_FIELD(EntityState, number, 4);

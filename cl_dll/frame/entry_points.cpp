@@ -1,14 +1,21 @@
 // Per-game and per-frame entry points. Most of them only forward to the HUD,
-// prediction, input, view and render code; an entry point whose code is not in
-// the module yet returns what the engine needs to go on and changes nothing.
+// prediction, view and render code; an entry point whose code is not in the
+// module yet returns what the engine needs to go on and changes nothing. The
+// input and camera entry points are in cl_dll/render beside their code.
 #include <cstring>
 
 #include "hud_manager.h"
+#include "input_backend.h"
+#include "key_buttons.h"
 #include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 
-CLIENT_EXPORT void HUD_Init() { g_Hud.Init(); }
+// The input's commands and settings come before the HUD's.
+CLIENT_EXPORT void HUD_Init() {
+  IN_RegisterInput();
+  g_Hud.Init();
+}
 
 CLIENT_EXPORT int HUD_VidInit() {
   g_Hud.VidInit();
@@ -21,6 +28,7 @@ CLIENT_EXPORT int HUD_Redraw(float time, int intermission) {
 }
 
 CLIENT_EXPORT int HUD_UpdateClientData(HudClientData* data, float time) {
+  IN_PreUpdateHook();
   return g_Hud.UpdateClientData(data, time);
 }
 
@@ -28,6 +36,7 @@ CLIENT_EXPORT void HUD_Reset() { g_Hud.ResetElements(); }
 
 CLIENT_EXPORT void HUD_Shutdown() {
   g_Hud.Shutdown();
+  IN_ReleaseInput();
   Localize_Shutdown();
 }
 
@@ -102,33 +111,6 @@ CLIENT_EXPORT void HUD_ProcessPlayerState(EntityState* dst, const EntityState* s
 CLIENT_EXPORT void HUD_TxferPredictionData(EntityState* ps, const EntityState* pps, ClientData* pcd,
                                            const ClientData* ppcd, WeaponData* wd,
                                            const WeaponData* pwd) {}
-
-CLIENT_EXPORT void IN_ActivateMouse() {}
-
-CLIENT_EXPORT void IN_DeactivateMouse() {}
-
-CLIENT_EXPORT void IN_MouseEvent(int buttons) {}
-
-CLIENT_EXPORT void IN_ClearStates() {}
-
-CLIENT_EXPORT void IN_Accumulate() {}
-
-CLIENT_EXPORT void IN_ClientLookEvent(float yaw, float pitch) {}
-
-CLIENT_EXPORT void IN_ClientMoveEvent(float forward, float side) {}
-
-CLIENT_EXPORT void CL_CreateMove(float frameTime, UserCommand* cmd, int active) {}
-
-CLIENT_EXPORT int CL_IsThirdPerson() { return 0; }
-
-CLIENT_EXPORT void CL_CameraOffset(float* offset) {}
-
-CLIENT_EXPORT KeyButton* KB_Find(const char* name) { return nullptr; }
-
-CLIENT_EXPORT void CAM_Think() {}
-
-// 1: the engine handles the key itself.
-CLIENT_EXPORT int HUD_Key_Event(int down, int key, const char* binding) { return 1; }
 
 CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {}
 

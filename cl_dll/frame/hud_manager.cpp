@@ -10,6 +10,7 @@
 #include <new>
 
 #include "build_stamp.h"
+#include "camera.h"
 #include "hud_draw.h"
 #include "localize.h"
 #include "message_reader.h"
@@ -17,6 +18,7 @@
 #include "module_globals.h"
 #include "player_hud_info.h"
 #include "str_util.h"
+#include "user_command.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -379,9 +381,13 @@ int CHud::UpdateClientData(HudClientData* data, float time) {
   std::memcpy(m_Origin, data->origin, sizeof(m_Origin));
   std::memcpy(m_Angles, data->viewAngles, sizeof(m_Angles));
   m_WeaponBits = data->weaponBits;
+  // The elements' Think may change the bits (a weapon menu click takes the
+  // attack); the input follows what they leave.
+  m_ButtonBits = IN_CollectButtonBits(0);
   Think();
   data->fov = static_cast<float>(m_Fov);
   g_ViewConcussion = static_cast<float>(m_Concussion);
+  IN_ApplyButtonBits(m_ButtonBits);
   return 1;
 }
 
@@ -444,8 +450,10 @@ int CHud::OnInitHUD(const char* name, int size, void* data) {
   return 1;
 }
 
-// The camera code that switches back to first person is not part of the module yet.
-int CHud::OnViewMode(const char* name, int size, void* data) { return 1; }
+int CHud::OnViewMode(const char* name, int size, void* data) {
+  CAM_EnterFirstPerson();
+  return 1;
+}
 
 int CHud::OnSetFOV(const char* name, int size, void* data) {
   MessageReader reader(name, data, size);

@@ -3,6 +3,7 @@
 // sprite list, HUD_Redraw's logo, and the manager's messages and commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -132,8 +133,11 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     host.SetCvar("developer", developer);
     Init();
 
+    // The input registers its commands and settings first; the HUD's follow.
     std::vector<std::string> commands;
     for (const HostCall& c : host.Calls("AddCommand")) commands.push_back(Str(c.args[0]));
+    const auto special = std::find(commands.begin(), commands.end(), "special");
+    commands.erase(commands.begin(), special);
     EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke"}));
 
     std::vector<std::string> messages;
@@ -146,7 +150,11 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     if (std::string(developer) == "1")
       expected.insert(expected.end(), kFogSettings.begin(), kFogSettings.end());
     expected.push_back({"tocl_ver", ExpectedBuildNumber(), 16386});
-    const std::vector<HostCall> registered = host.Calls("RegisterVariable");
+    std::vector<HostCall> registered = host.Calls("RegisterVariable");
+    registered.erase(registered.begin(),
+                     std::find_if(registered.begin(), registered.end(), [](const HostCall& c) {
+                       return Str(c.args[0]) == kSettings[0].name;
+                     }));
     ASSERT_EQ(registered.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE(expected[i].name);

@@ -825,6 +825,8 @@ void EngineHost::InstallDefaults() {
   menu_.SetRaw(hs::MenuShow, reinterpret_cast<void*>(&S::MenuShow));
   menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
+  InstallInputDefaults();
+
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
   SetCvar("developer", "0");

@@ -229,6 +229,19 @@ class EngineHost {
   void QueueRandomLong(int value);
   void QueueRandomFloat(float value);
 
+  // ---- input (host_input.cpp) ----
+  // GetViewAngles answers viewAngles and SetViewAngles writes it, both
+  // recorded with the angles; GetClientMaxSpeed answers clientMaxSpeed (0 =
+  // no limit); LookupBinding answers the key bound to a command (the name as
+  // the module passes it, without '+'), null when unbound, recorded with the
+  // command; KeyEvent records the key and its state; GetWindowCenterX/Y answer
+  // windowCenterX/Y; IsSpectateOnly answers spectateOnly.
+  float viewAngles[3] = {};
+  float clientMaxSpeed = 0.0f;
+  int windowCenterX = 320, windowCenterY = 240;
+  int spectateOnly = 0;
+  std::map<std::string, std::string> bindings;
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -244,6 +257,7 @@ class EngineHost {
 
  private:
   void InstallDefaults();
+  void InstallInputDefaults();
 
   HostModule* module_ = nullptr;
   std::string modulePath_;

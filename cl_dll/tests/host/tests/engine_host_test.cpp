@@ -410,3 +410,38 @@ TEST(HostMenu, CallSlotReachesACompiledObject) {
 }
 
 }  // namespace
+
+TEST(HostInput, ViewAnglesBindingsAndKeysAnswerAndRecord) {
+  EngineHost host;
+  auto get = Slot<void (*)(float*)>(host.Engine(), hs::GetViewAngles);
+  auto set = Slot<void (*)(const float*)>(host.Engine(), hs::SetViewAngles);
+  const float angles[3] = {1.0f, 2.5f, -3.0f};
+  set(angles);
+  float out[3] = {};
+  get(out);
+  EXPECT_EQ(std::vector<float>(out, out + 3), std::vector<float>(angles, angles + 3));
+  EXPECT_EQ(host.viewAngles[1], 2.5f);
+  const std::vector<HostArg> recorded = {HostFloat(1.0f), HostFloat(2.5f), HostFloat(-3.0f)};
+  EXPECT_EQ(host.Calls("SetViewAngles")[0].args, recorded);
+  EXPECT_EQ(host.Calls("GetViewAngles")[0].args, recorded);
+
+  auto lookup = Slot<const char* (*)(const char*)>(host.Engine(), hs::LookupBinding);
+  host.bindings["attack"] = "MOUSE1";
+  EXPECT_STREQ(lookup("attack"), "MOUSE1");
+  EXPECT_EQ(lookup("jump"), nullptr);
+  EXPECT_EQ(lookup(nullptr), nullptr);
+  EXPECT_EQ(host.Calls("LookupBinding").size(), 3u);
+
+  Slot<void (*)(int, int)>(host.Engine(), hs::KeyEvent)(241, 1);
+  EXPECT_EQ(host.Calls("KeyEvent")[0].args, (std::vector<HostArg>{HostInt(241), HostInt(1)}));
+
+  host.clientMaxSpeed = 250.0f;
+  host.windowCenterX = 400;
+  host.windowCenterY = 300;
+  host.spectateOnly = 1;
+  EXPECT_EQ(Slot<float (*)()>(host.Engine(), hs::GetClientMaxSpeed)(), 250.0f);
+  EXPECT_EQ(Slot<int (*)()>(host.Engine(), hs::GetWindowCenterX)(), 400);
+  EXPECT_EQ(Slot<int (*)()>(host.Engine(), hs::GetWindowCenterY)(), 300);
+  EXPECT_EQ(Slot<int (*)()>(host.Engine(), hs::IsSpectateOnly)(), 1);
+  EXPECT_EQ(host.TrapCount(), 0);
+}
