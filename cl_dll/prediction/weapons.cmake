@@ -18,3 +18,6 @@ tc_add_gtest(weapon_info_test ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_info_test.c
              LIBS client_objs engine_host)
 tc_add_gtest(weapon_base_test ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_base_test.cpp
              LIBS client_objs engine_host)
+# The exported entity members, looked up in the built module by name.
+tc_add_gtest(weapon_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_exports_test.cpp
+             LIBS engine_host)
