@@ -298,7 +298,7 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   const WeaponSpec& Spec() const { return *spec_; }
   // The record the driver keeps for this weapon's id.
   const WeaponInfo& Info() const;
-  // The owner's reserve of the primary ammunition type (kept in 0..31 by the driver).
+  // The owner's reserve of the primary ammunition type.
   int& PrimaryReserve();
   bool HasSecondaryAction() const;
 

@@ -40,6 +40,16 @@ int Predict_SaturateInt(std::int64_t value) {
 
 int Predict_FloatToInt(float value) { return Predict_SaturateInt(Predict_FloatToInt64(value)); }
 
+std::int64_t Predict_ShotsPowerQuotient(int shots, int power, int divisor) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t base = shots < 0 ? -std::int64_t{shots} : std::int64_t{shots};
+  std::int64_t magnitude = 1;
+  for (int i = 0; i < power; ++i)
+    magnitude = base != 0 && magnitude > kMax / base ? kMax : magnitude * base;
+  const bool negative = shots < 0 && power % 2 != 0;
+  return (negative ? -magnitude : magnitude) / divisor;
+}
+
 void Predict_PlaybackEvent(int flags, const void* invoker, int eventIndex, float delay,
                            const Vec3* origin, const Vec3* angles, float f1, float f2, int i1,
                            int i2, int b1, int b2) {

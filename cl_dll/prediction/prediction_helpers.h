@@ -22,6 +22,11 @@ int Predict_FloatToInt(float value);
 std::int64_t Predict_FloatToInt64(float value);
 // A 64-bit result stored back into an int counter, saturated.
 int Predict_SaturateInt(std::int64_t value);
+// shots to the power, integer-divided by divisor (truncating), as the accuracy
+// rules of the automatic weapons compute it: exact wherever the 32-bit power
+// fits, saturated instead of overflowing for shot counts the server sends
+// beyond that. divisor must not be 0.
+std::int64_t Predict_ShotsPowerQuotient(int shots, int power, int divisor);
 
 // The playback entry of the prediction engine table. On a first prediction with
 // a predicted state, hands the event to the engine with the predicted player

@@ -78,7 +78,11 @@ const WeaponInfo& CBasePlayerWeapon::Info() const {
   return g_WeaponInfoTable[id >= 0 && id < kWeaponSlots ? id : 0];
 }
 
-int& CBasePlayerWeapon::PrimaryReserve() { return owner->ammo[primaryAmmoType]; }
+// The driver keeps the type in 0..31; anything else reads type 0, as the driver
+// maps an unknown type, rather than memory past the array.
+int& CBasePlayerWeapon::PrimaryReserve() {
+  return owner->ammo[primaryAmmoType >= 0 && primaryAmmoType < kAmmoTypes ? primaryAmmoType : 0];
+}
 
 bool CBasePlayerWeapon::HasSecondaryAction() const {
   return spec_->hasSecondary || Predict_HasShield();

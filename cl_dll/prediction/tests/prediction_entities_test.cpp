@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -260,6 +261,22 @@ TEST(PredictionConversionsTest, FloatToIntSaturatesAndNaNIsZero) {
   EXPECT_EQ(Predict_FloatToInt64(1e30f), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(Predict_FloatToInt64(-1e30f), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(Predict_SaturateInt(std::int64_t{1} << 40), std::numeric_limits<int>::max());
+}
+
+TEST(PredictionConversionsTest, ShotsPowerIsTheIntegerRuleWithoutOverflow) {
+  struct Case {
+    int shots, power, divisor;
+    std::int64_t expected;
+  };
+  const Case kCases[] = {
+      {5, 3, 200, 0},   {6, 3, 200, 1},    {10, 2, 175, 0},   {14, 2, 175, 1},  {0, 3, 215, 0},
+      {1290, 3, 220, 9757677},  // the largest count whose cube fits 32 bits
+      {INT_MAX, 3, 200, std::numeric_limits<std::int64_t>::max() / 200},
+      {INT_MIN, 3, 200, -(std::numeric_limits<std::int64_t>::max() / 200)},
+      {-3, 2, 1, 9},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(Predict_ShotsPowerQuotient(c.shots, c.power, c.divisor), c.expected) << c.shots;
 }
 
 // Helpers that reach the engine: its table is the stand-in's.

@@ -206,6 +206,18 @@ TEST_F(WeaponBaseTest, ReloadFinishesWhenTheOwnerMayActAgain) {
   }
 }
 
+TEST_F(WeaponBaseTest, AnAmmunitionTypeOutsideTheArrayReadsTypeZero) {
+  ProbeWeapon weapon(kWeaponAK47);
+  Hold(weapon);
+  weapon.inReload = 1;
+  weapon.clip = 20;
+  weapon.primaryAmmoType = 40;
+  player.ammo[0] = 4;
+  Frame(weapon, 0);
+  EXPECT_EQ(weapon.clip, 24);
+  EXPECT_EQ(player.ammo[0], 0);
+}
+
 TEST_F(WeaponBaseTest, ShieldAttack2CancelsAReload) {
   ProbeWeapon weapon(kWeaponUSP);
   Hold(weapon);
