@@ -135,10 +135,12 @@ void CBasePlayerWeapon::FireBurstRound(int& shots, float& nextTime, bool isGlock
   const Vec3 spread =
       owner->FireSpread(isGlock ? kGlockBurstSpread : burstSpread, true, owner->randomSeed);
   const float punchScale = isGlock ? kGlockPunchScale : kFamasPunchScale;
-  g_PredictionEngineFuncs.PlaybackEvent(
-      kEventFlagsPredicted, vars.containingEntity, eventIndices[0], 0.0f, &g_PredictionZeroVector,
-      &g_PredictionZeroVector, spread.x, spread.y, Predict_FloatToInt(vars.punchAngle.x * punchScale),
-      Predict_FloatToInt(vars.punchAngle.y * punchScale), isGlock && clip == 0 ? 1 : 0, 0);
+  const int punchPitch = Predict_FloatToInt(vars.punchAngle.x * punchScale);
+  const int punchYaw = Predict_FloatToInt(vars.punchAngle.y * punchScale);
+  g_PredictionEngineFuncs.PlaybackEvent(kEventFlagsPredicted, vars.containingEntity,
+                                        eventIndices[0], 0.0f, &g_PredictionZeroVector,
+                                        &g_PredictionZeroVector, spread.x, spread.y, punchPitch,
+                                        punchYaw, isGlock && clip == 0 ? 1 : 0, 0);
   Decrement(owner->ammoCounters[isGlock ? kGlockReserveCounter : kFamasReserveCounter]);
   shots += 1;
   nextTime = shots >= kBurstRounds ? 0.0f : g_PredictionGlobals.time + kBurstRoundGap;
