@@ -251,21 +251,21 @@ inline constexpr int kButtonReload = 0x2000;
 
 class CBasePlayerWeapon : public CBasePlayerItem {
  public:
-  // spec describes the weapon class; it outlives the object.
-  explicit constexpr CBasePlayerWeapon(const WeaponSpec& spec) : spec_(&spec) {}
+  // traits describe the weapon class; they outlive the object.
+  explicit constexpr CBasePlayerWeapon(const WeaponTraits& traits) : traits_(&traits) {}
 
   // Every weapon: class name, resources and id from its constants.
   void InitInstance() override;
   // Precaches the weapon's event files through the prediction engine table.
   void LoadResources() override;
   int FillWeaponInfo(WeaponInfo* info) override;
-  int MayBeDropped() override { return spec_->mayBeDropped ? 1 : 0; }
+  int MayBeDropped() override { return traits_->mayBeDropped ? 1 : 0; }
   int IsWeaponItem() override { return 1; }
   void PutAway(int skipLocal) override;
   void PostFrame() override { WeaponPostFrame(); }
   CBasePlayerWeapon* AsWeapon() override { return this; }
   float MaxSpeed() override;
-  int InventorySlot() override { return spec_->inventory; }
+  int InventorySlot() override { return traits_->inventory; }
 
   virtual int PlayDryFireSound() { return 0; }
   virtual void ClearEmptySoundLatch() {}
@@ -295,7 +295,7 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   void ApplyRecoil(float upBase, float sideBase, float upStep, float sideStep, float upMax,
                    float sideMax, int directionChance) {}
 
-  const WeaponSpec& Spec() const { return *spec_; }
+  const WeaponTraits& Traits() const { return *traits_; }
   // The record the driver keeps for this weapon's id.
   const WeaponInfo& Info() const;
   // The owner's reserve of the primary ammunition type.
@@ -323,11 +323,11 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   int stateBits = 0;
   float nextReload = 0;
   float decreaseShotsTime = 0;
-  // Event indices from the precache, in the order of the spec's event files.
+  // Event indices from the precache, in the order of the traits' event files.
   std::uint16_t eventIndices[2] = {};
 
  private:
-  const WeaponSpec* spec_;
+  const WeaponTraits* traits_;
 };
 
 // ---- classes that exist only as names of exported members ------------------------

@@ -36,42 +36,42 @@ void Decrement(int& counter) { counter = Predict_SaturateInt(std::int64_t{counte
 }  // namespace
 
 void CBasePlayerWeapon::InitInstance() {
-  entityVars->className = spec_->className;
+  entityVars->className = traits_->className;
   LoadResources();
-  id = spec_->id;
+  id = traits_->id;
 }
 
 void CBasePlayerWeapon::LoadResources() {
   for (int i = 0; i < 2; ++i) {
-    const char* file = spec_->eventFiles[i];
+    const char* file = traits_->eventFiles[i];
     if (file != nullptr)
       eventIndices[i] = static_cast<std::uint16_t>(g_PredictionEngineFuncs.PrecacheEvent(1, file));
   }
 }
 
 int CBasePlayerWeapon::FillWeaponInfo(WeaponInfo* info) {
-  info->slot = spec_->slot;
-  info->position = spec_->position;
-  info->ammoName = spec_->ammoName;
-  info->maxAmmo = spec_->maxAmmo;
+  info->slot = traits_->slot;
+  info->position = traits_->position;
+  info->ammoName = traits_->ammoName;
+  info->maxAmmo = traits_->maxAmmo;
   info->ammo2Name = nullptr;
   info->maxAmmo2 = -1;
-  info->name = spec_->className;
-  info->maxClip = spec_->maxClip;
-  info->id = spec_->id;
-  info->flags = spec_->flags;
-  info->weight = spec_->weight;
-  id = spec_->id;
+  info->name = traits_->className;
+  info->maxClip = traits_->maxClip;
+  info->id = traits_->id;
+  info->flags = traits_->flags;
+  info->weight = traits_->weight;
+  id = traits_->id;
   return 1;
 }
 
 float CBasePlayerWeapon::MaxSpeed() {
-  switch (spec_->speedRule) {
+  switch (traits_->speedRule) {
     case WeaponSpeedRule::kShield: return static_cast<float>(speed);
-    case WeaponSpeedRule::kZoom: return owner->fov == 90 ? spec_->maxSpeed : spec_->zoomedSpeed;
+    case WeaponSpeedRule::kZoom: return owner->fov == 90 ? traits_->maxSpeed : traits_->zoomedSpeed;
     case WeaponSpeedRule::kFixed: break;
   }
-  return spec_->maxSpeed;
+  return traits_->maxSpeed;
 }
 
 const WeaponInfo& CBasePlayerWeapon::Info() const {
@@ -85,7 +85,7 @@ int& CBasePlayerWeapon::PrimaryReserve() {
 }
 
 bool CBasePlayerWeapon::HasSecondaryAction() const {
-  return spec_->hasSecondary || Predict_HasShield();
+  return traits_->hasSecondary || Predict_HasShield();
 }
 
 void CBasePlayerWeapon::PutAway(int skipLocal) {
@@ -218,7 +218,7 @@ void CBasePlayerWeapon::WeaponPostFrame() {
       decreaseShotsTime = time + kShotsDecayDelay;
     }
     fireOnEmpty = 0;
-    if (spec_->inventory == kInventoryPistol) {
+    if (traits_->inventory == kInventoryPistol) {
       shotsFired = 0;
     } else if (shotsFired > 0 && time > decreaseShotsTime) {
       shotsFired -= 1;

@@ -13,7 +13,7 @@ constexpr int kNone = -1;
 
 // The ammunition names "45acp" (MAC10) and "45ACP" (UMP45, USP) differ in case
 // as the server names them.
-const WeaponSpec g_WeaponSpecs[kPredictedWeapons] = {
+const WeaponTraits g_WeaponTraits[kPredictedWeapons] = {
     {kWeaponP228, "weapon_p228", "357SIG", 52, 13, 1, 3, 0, 5, kInventoryPistol, R::kShield, 250, 0,
      {"events/p228.sc", nullptr}, "models/v_p228.mdl", "models/shield/v_shield_p228.mdl", 9, false, true},
     {kWeaponScout, "weapon_scout", "762Nato", 90, 10, 0, 9, 0, 30, kInventoryPrimary, R::kZoom, 260, 220,
@@ -82,8 +82,8 @@ const WeaponSpec g_WeaponSpecs[kPredictedWeapons] = {
      {"events/p90.sc", nullptr}, "models/v_p90.mdl", nullptr, 8, false, true},
 };
 
-const WeaponSpec* Predict_WeaponSpec(int id) {
+const WeaponTraits* Predict_WeaponTraits(int id) {
   if (id < kWeaponP228 || id > kMaxWeaponId || id == 2) return nullptr;
   // Ids from 3 on sit one place lower in the table: id 2 has no weapon.
-  return &g_WeaponSpecs[id == kWeaponP228 ? 0 : id - 2];
+  return &g_WeaponTraits[id == kWeaponP228 ? 0 : id - 2];
 }

@@ -1,7 +1,7 @@
 // Weapon identifiers, the weapon info record and the per-weapon constants.
 // g_WeaponInfoTable and g_WeaponsById are filled by the prediction driver as it
 // prepares each weapon object and stay from the first command to unload; the
-// constant table g_WeaponSpecs is what each weapon class describes itself from.
+// constant table g_WeaponTraits is what each weapon class describes itself from.
 #pragma once
 
 class CBasePlayerWeapon;
@@ -83,7 +83,7 @@ enum class WeaponSpeedRule {
 };
 
 // The constants of one weapon.
-struct WeaponSpec {
+struct WeaponTraits {
   WeaponId id;
   const char* className;  // null: the spawn sets none
   const char* ammoName;
@@ -106,7 +106,7 @@ struct WeaponSpec {
 };
 
 // In WeaponId order, one entry per predicted weapon.
-extern const WeaponSpec g_WeaponSpecs[kPredictedWeapons];
+extern const WeaponTraits g_WeaponTraits[kPredictedWeapons];
 
-// The spec of an id, null for 0, 2 and ids above 30.
-const WeaponSpec* Predict_WeaponSpec(int id);
+// The constants of an id, null for 0, 2 and ids above 30.
+const WeaponTraits* Predict_WeaponTraits(int id);

@@ -18,7 +18,7 @@ namespace {
 
 // A weapon with the constants of id whose actions only count their calls.
 struct ProbeWeapon : CBasePlayerWeapon {
-  explicit ProbeWeapon(WeaponId id) : CBasePlayerWeapon(*Predict_WeaponSpec(id)) {}
+  explicit ProbeWeapon(WeaponId id) : CBasePlayerWeapon(*Predict_WeaponTraits(id)) {}
   void PrimaryAction() override { ++primary; }
   void SecondaryAction() override { ++secondary; }
   void StartReload() override { ++reload; }

@@ -63,7 +63,7 @@ std::string Str(const char* s) { return s != nullptr ? s : "(none)"; }
 
 CBasePlayerWeapon* ObjectFor(int id) {
   for (CBasePlayerWeapon* w : g_PredictionWeapons)
-    if (w->Spec().id == id) return w;
+    if (w->Traits().id == id) return w;
   return nullptr;
 }
 
@@ -90,8 +90,8 @@ TEST(WeaponInfoTest, EveryWeaponFillsItsInfoAsTheServerTableGives) {
     EXPECT_EQ(info.flags, e.flags) << e.id;
     EXPECT_EQ(info.weight, e.weight) << e.id;
     EXPECT_EQ(weapon->InventorySlot(), e.inventory) << e.id;
-    EXPECT_EQ(Str(weapon->Spec().viewModel), Str(e.viewModel)) << e.id;
-    EXPECT_EQ(weapon->Spec().shieldViewModel != nullptr, e.shield) << e.id;
+    EXPECT_EQ(Str(weapon->Traits().viewModel), Str(e.viewModel)) << e.id;
+    EXPECT_EQ(weapon->Traits().shieldViewModel != nullptr, e.shield) << e.id;
     const bool droppable = e.inventory != 3 && e.inventory != 4;
     EXPECT_EQ(weapon->MayBeDropped(), droppable ? 1 : 0) << e.id;
     EXPECT_EQ(weapon->IsWeaponItem(), 1);
@@ -101,10 +101,10 @@ TEST(WeaponInfoTest, EveryWeaponFillsItsInfoAsTheServerTableGives) {
 }
 
 TEST(WeaponInfoTest, IdsWithoutAWeaponFindNothing) {
-  for (int id : {-1, 0, 2, 31, 32, 1000}) EXPECT_EQ(Predict_WeaponSpec(id), nullptr) << id;
+  for (int id : {-1, 0, 2, 31, 32, 1000}) EXPECT_EQ(Predict_WeaponTraits(id), nullptr) << id;
   for (const Expected& e : kWeapons) {
-    ASSERT_NE(Predict_WeaponSpec(e.id), nullptr);
-    EXPECT_EQ(Predict_WeaponSpec(e.id)->id, e.id);
+    ASSERT_NE(Predict_WeaponTraits(e.id), nullptr);
+    EXPECT_EQ(Predict_WeaponTraits(e.id)->id, e.id);
   }
   // Slots without a weapon stay zero until the driver fills the others.
   for (int id : {0, 2, 31}) {
@@ -151,10 +151,10 @@ TEST(WeaponInfoTest, ReserveCountersAndSecondaryActionsFollowTheWeapon) {
                             {13, 2}, {27, 2}, {28, 4}, {24, 4}, {7, 5},  {12, 5}, {16, 5},
                             {26, 6}, {18, 7}, {11, 8}, {30, 8}, {1, 9},  {3, -1}, {23, -1},
                             {20, -1}, {5, -1}, {21, -1}};
-  for (const Case& c : kCounters) EXPECT_EQ(Predict_WeaponSpec(c.id)->reserveCounter, c.counter) << c.id;
+  for (const Case& c : kCounters) EXPECT_EQ(Predict_WeaponTraits(c.id)->reserveCounter, c.counter) << c.id;
   const std::set<int> kNoSecondary = {1, 5, 6, 7, 10, 11, 12, 14, 19, 20, 21, 23, 26, 28, 30};
   for (const Expected& e : kWeapons)
-    EXPECT_EQ(Predict_WeaponSpec(e.id)->hasSecondary, kNoSecondary.count(e.id) == 0) << e.id;
+    EXPECT_EQ(Predict_WeaponTraits(e.id)->hasSecondary, kNoSecondary.count(e.id) == 0) << e.id;
 }
 
 class WeaponSpawnTest : public ::testing::Test {
