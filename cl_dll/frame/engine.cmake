@@ -3,7 +3,13 @@
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/module_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp)
-if(NOT WIN32)
+if(WIN32)
+  # The class-qualified member exports, which no C declaration can name.
+  target_link_options(client_objs INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:${CMAKE_CURRENT_LIST_DIR}/client_exports.def>")
+  set_property(TARGET client_objs APPEND PROPERTY
+    INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/client_exports.def)
+else()
   # Unique symbols would pin the module in memory after dlclose, and the test
   # host reloads it for every case.
   target_compile_options(client_objs PRIVATE -fno-gnu-unique)

@@ -20,6 +20,8 @@
 #error "TC_CLIENT_MODULE must name the built client module"
 #endif
 
+void Host_InstallWeaponServices(EngineHost& host);  // host_weapons.cpp
+
 namespace {
 
 EngineHost* g_CurrentHost = nullptr;
@@ -500,10 +502,7 @@ struct HostServices {
   // Models get indices in the order they are first asked for, from 1.
   static int EventFindModelIndex(const char* name) {
     H().Record("FindModelIndex", {ArgT(name)});
-    std::vector<std::string>& models = S().models;
-    auto it = std::find(models.begin(), models.end(), Text(name));
-    if (it == models.end()) it = models.insert(models.end(), Text(name));
-    return static_cast<int>(it - models.begin()) + 1;
+    return H().ModelIndex(Text(name));
   }
   static void EventStopSound(int ent, int channel, const char* sample) {
     H().Record("StopSound", {ArgI(ent), ArgI(channel), ArgT(sample)});
@@ -826,6 +825,7 @@ void EngineHost::InstallDefaults() {
   menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
   InstallInputDefaults();
+  Host_InstallWeaponServices(*this);
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
@@ -1022,6 +1022,13 @@ ClientEntity& EngineHost::Entity(int index) {
 void EngineHost::RemoveEntity(int index) { impl_->entities.erase(index); }
 
 ClientEntity& EngineHost::ViewModel() { return impl_->viewModel; }
+
+int EngineHost::ModelIndex(const std::string& name) {
+  std::vector<std::string>& models = impl_->models;
+  auto it = std::find(models.begin(), models.end(), name);
+  if (it == models.end()) it = models.insert(models.end(), name);
+  return static_cast<int>(it - models.begin()) + 1;
+}
 
 void EngineHost::QueueRandomLong(int value) { impl_->randomLongs.push_back(value); }
 

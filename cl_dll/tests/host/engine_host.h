@@ -241,6 +241,16 @@ class EngineHost {
   int windowCenterX = 320, windowCenterY = 240;
   int spectateOnly = 0;
   std::map<std::string, std::string> bindings;
+  // ---- weapon prediction services (host_weapons.cpp) ----
+  // PrecacheEvent gives each event file an index from 1 in the order first
+  // asked for; LoadModel stores the model's index (shared with FindModelIndex)
+  // and returns a record of the host's. Recorded: "PrecacheEvent" (type, name),
+  // "PlaybackEvent" (flags, invoker present as 0/1, index, delay, origin as three
+  // floats, angles as three floats, f1, f2, i1, i2, b1, b2), "WeaponAnimation"
+  // (sequence, body) and "LoadModel" (name). AnglesToVectors answers as the
+  // engine does and is not recorded.
+  int EventIndex(const std::string& name) const;  // 0 when never precached
+  int ModelIndex(const std::string& name);        // finds or adds, from 1
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }

@@ -1,0 +1,116 @@
+// Engine stand-in: the services weapon prediction calls. Event precache,
+// event playback, view-model animation and model loading are answered as the
+// engine does and recorded; AnglesToVectors computes the engine's direction
+// vectors. The precached event names and the model records live in this file
+// for the one host under test and start empty with each host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_host.h"
+
+namespace {
+
+struct WeaponState {
+  std::vector<std::string> events;  // index = position + 1
+  std::map<int, std::vector<unsigned char>> models;  // the records LoadModel hands out
+};
+
+WeaponState g_State;
+
+constexpr std::size_t kModelRecordSize = 64;
+
+HostArg F(float f) { return static_cast<double>(f); }
+HostArg I(long long i) { return i; }
+std::string Text(const char* s) { return s != nullptr ? std::string(s) : std::string("(null)"); }
+
+void PushVec(std::vector<HostArg>& args, const float* v) {
+  if (v == nullptr) {
+    args.emplace_back(std::string("(null)"));
+    return;
+  }
+  for (int i = 0; i < 3; ++i) args.push_back(F(v[i]));
+}
+
+EngineHost& H() { return EngineHost::Current(); }
+
+int PrecacheEvent(int type, const char* name) {
+  H().Record("PrecacheEvent", {I(type), Text(name)});
+  std::vector<std::string>& events = g_State.events;
+  const std::string key = Text(name);
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i] == key) return static_cast<int>(i) + 1;
+  events.push_back(key);
+  return static_cast<int>(events.size());
+}
+
+void PlaybackEvent(int flags, const void* invoker, int index, float delay, const float* origin,
+                   const float* angles, float f1, float f2, int i1, int i2, int b1, int b2) {
+  std::vector<HostArg> args{I(flags), I(invoker != nullptr), I(index), F(delay)};
+  PushVec(args, origin);
+  PushVec(args, angles);
+  for (HostArg a : {F(f1), F(f2), I(i1), I(i2), I(b1), I(b2)}) args.push_back(a);
+  H().Record("PlaybackEvent", std::move(args));
+}
+
+void WeaponAnimation(int sequence, int body) {
+  H().Record("WeaponAnimation", {I(sequence), I(body)});
+}
+
+void* LoadModel(const char* name, int* index) {
+  H().Record("LoadModel", {Text(name)});
+  if (name == nullptr) {
+    if (index != nullptr) *index = 0;
+    return nullptr;
+  }
+  const int model = H().ModelIndex(name);
+  if (index != nullptr) *index = model;
+  std::vector<unsigned char>& record = g_State.models[model];
+  record.resize(kModelRecordSize);
+  return record.data();
+}
+
+// Pitch, yaw, roll in degrees to forward, right and up; any output may be null.
+void AnglesToVectors(const float* angles, float* forward, float* right, float* up) {
+  const double kDegToRad = 3.14159265358979323846 / 180.0;
+  const double sp = std::sin(angles[0] * kDegToRad), cp = std::cos(angles[0] * kDegToRad);
+  const double sy = std::sin(angles[1] * kDegToRad), cy = std::cos(angles[1] * kDegToRad);
+  const double sr = std::sin(angles[2] * kDegToRad), cr = std::cos(angles[2] * kDegToRad);
+  if (forward != nullptr) {
+    forward[0] = static_cast<float>(cp * cy);
+    forward[1] = static_cast<float>(cp * sy);
+    forward[2] = static_cast<float>(-sp);
+  }
+  if (right != nullptr) {
+    right[0] = static_cast<float>(-sr * sp * cy + cr * sy);
+    right[1] = static_cast<float>(-sr * sp * sy - cr * cy);
+    right[2] = static_cast<float>(-sr * cp);
+  }
+  if (up != nullptr) {
+    up[0] = static_cast<float>(cr * sp * cy + sr * sy);
+    up[1] = static_cast<float>(cr * sp * sy - sr * cy);
+    up[2] = static_cast<float>(cr * cp);
+  }
+}
+
+}  // namespace
+
+void Host_InstallWeaponServices(EngineHost& host) {
+  g_State = WeaponState{};
+  SlotTable& e = host.Engine();
+  e.Set(host_slot::PrecacheEvent, PrecacheEvent);
+  e.Set(host_slot::PlaybackEvent, PlaybackEvent);
+  e.Set(host_slot::WeaponAnimation, WeaponAnimation);
+  e.Set(host_slot::LoadModel, LoadModel);
+  e.Set(host_slot::AnglesToVectors, AnglesToVectors);
+}
+
+int EngineHost::EventIndex(const std::string& name) const {
+  for (std::size_t i = 0; i < g_State.events.size(); ++i)
+    if (g_State.events[i] == name) return static_cast<int>(i) + 1;
+  return 0;
+}
