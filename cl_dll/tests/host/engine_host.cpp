@@ -695,6 +695,7 @@ EngineHost::EngineHost()
 
 EngineHost::~EngineHost() {
   Unload();
+  LeaveDiskGameDirectory();
   g_CurrentHost = nullptr;
 }
 
@@ -824,6 +825,8 @@ void EngineHost::InstallDefaults() {
   menu_.SetRaw(hs::MenuCursor, reinterpret_cast<void*>(&S::MenuCursor));
   menu_.SetRaw(hs::MenuShow, reinterpret_cast<void*>(&S::MenuShow));
   menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
+
+  InstallVoiceDefaults();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
