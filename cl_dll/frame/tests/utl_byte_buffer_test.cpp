@@ -586,6 +586,35 @@ TEST(UtlByteBuffer, CanReadAtClampsAndWritePosFillsGaps)
 	EXPECT_EQ(b.TellPut(), 4);
 }
 
+namespace
+{
+// A buffer that grows 4 bytes at a time, whose own put overflow stops it at 8.
+class CappedBuffer : public CUtlByteBuffer
+{
+public:
+	CappedBuffer() : CUtlByteBuffer(4, 0, 0) { SetGrowthHandlers(nullptr, static_cast<OverflowFunc>(&CappedBuffer::GrowToEight)); }
+	bool GrowToEight(int bytes) { return TellPut() + bytes <= 8 && GrowForWrite(bytes); }
+};
+}  // namespace
+
+TEST(UtlByteBuffer, PutOverflowHandlerDecidesOnGrowth)
+{
+	CappedBuffer b;
+	b.PutInt(1);
+	b.PutInt(2);
+	EXPECT_TRUE(b.IsValid());
+	b.PutChar('x');
+	EXPECT_EQ(b.ErrorBits(), Buf::kPutError);
+	EXPECT_EQ(b.TellPut(), 8);
+
+	CappedBuffer restored;
+	restored.SetGrowthHandlers(nullptr, nullptr);
+	for (int i = 0; i < 4; ++i)
+		restored.PutInt(i);
+	EXPECT_TRUE(restored.IsValid());
+	EXPECT_EQ(restored.TellPut(), 16);
+}
+
 TEST(UtlByteBuffer, BitSetWordsRoundTrip)
 {
 	for (int flags : {0, static_cast<int>(Buf::kText)})
