@@ -19,6 +19,7 @@
 #include "player_hud_info.h"
 #include "str_util.h"
 #include "user_command.h"
+#include "voice_status.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -238,6 +239,9 @@ void CHud::Init() {
     if (e.skippedForGameType == m_GameType) continue;
     e.element(*this).Init();
   }
+
+  // The game voice helper comes with the voice HUD, which is not part of the module yet.
+  g_VoiceStatus.Init(nullptr);
 
   g_Engine.ConsolePrintf("%s: ^2TacopsClient^7 ver. %s initialized.\n", "CHud::Init",
                          version != nullptr ? CvarText(version) : UTIL_BuildNumber());

@@ -694,6 +694,7 @@ EngineHost::EngineHost()
 
 EngineHost::~EngineHost() {
   Unload();
+  LeaveDiskGameDirectory();
   g_CurrentHost = nullptr;
 }
 
@@ -826,6 +827,7 @@ void EngineHost::InstallDefaults() {
 
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
+  InstallVoiceDefaults();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

@@ -20,7 +20,8 @@
 //
 // Defaults: settings store, commands, user messages, events, console channels,
 // in-memory files, ParseToken, screen info, sprites, models and textures by name, and
-// recording of every draw, sound, command, texture and touch-button call.
+// recording of every draw, sound, command, texture and touch-button call;
+// players' unique ids and game files on disk (host_voice.cpp).
 // Everything else is a trap until a test sets it.
 //
 // The menu library: with menuPresent set, MobileApi::GetNativeObject of
@@ -32,6 +33,7 @@
 // calls an object of the module by raw slot number, as the menu library does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -251,6 +253,19 @@ class EngineHost {
   // engine does and is not recorded.
   int EventIndex(const std::string& name) const;  // 0 when never precached
   int ModelIndex(const std::string& name);        // finds or adds, from 1
+  // ---- voice: player ids and game files on disk ----
+  // GetPlayerUniqueId gives the id set here for a player index, and 0 (no id)
+  // for any other index.
+  void SetPlayerUniqueId(int index, const std::array<std::uint8_t, 16>& id);
+  void RemovePlayerUniqueId(int index);
+  // The module reads and writes voice_ban.dt itself, relative to the engine's
+  // working directory. UseDiskGameDirectory makes a fresh temporary directory
+  // the working directory, holding an empty directory named gameDirectory,
+  // until the host is destroyed; the paths below are relative to it.
+  void UseDiskGameDirectory();
+  bool WriteDiskFile(const std::string& path, const std::string& bytes);
+  // "" with *exists false when the file is missing.
+  std::string ReadDiskFile(const std::string& path, bool* exists = nullptr) const;
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -268,6 +283,8 @@ class EngineHost {
  private:
   void InstallDefaults();
   void InstallInputDefaults();
+  void InstallVoiceDefaults();   // host_voice.cpp
+  void LeaveDiskGameDirectory();  // host_voice.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -279,7 +296,10 @@ class EngineHost {
   std::vector<std::vector<std::uint8_t>> demoRecords_;
   std::map<void*, std::unique_ptr<char[]>> loaded_;
   std::unique_ptr<Impl> impl_;
+  std::map<int, std::array<std::uint8_t, 16>> uniqueIds_;
+  std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
   friend struct HostServices;
+  friend struct HostVoiceServices;
 };
 
 // The engine's tokenizer: skips white space and // comments, returns a quoted
