@@ -229,6 +229,15 @@ class EngineHost {
   void QueueRandomLong(int value);
   void QueueRandomFloat(float value);
 
+  // ---- HUD element services (engine_host_hud.cpp) ----
+  // AnglesToVectors computes the engine's direction vectors and is recorded
+  // with the angles; IsSpectateOnly answers spectateOnly; MobileApi::Vibrate
+  // is recorded as "Vibrate" with its life and flags. SetSpriteFrameSize gives
+  // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
+  // (other frames keep the SetSpriteSize one).
+  int spectateOnly = 0;
+  void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -244,6 +253,7 @@ class EngineHost {
 
  private:
   void InstallDefaults();
+  void InstallHudServices();
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
