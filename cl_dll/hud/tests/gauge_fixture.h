@@ -157,7 +157,7 @@ class GaugeFixture : public HudFixture {
     to.insert(to.end(), bytes.begin(), bytes.end());
   }
   static void AppendString(std::vector<std::uint8_t>& to, const std::string& text) {
-    to.insert(to.end(), text.begin(), text.end());
+    for (char ch : text) to.push_back(static_cast<std::uint8_t>(ch));
     to.push_back(0);
   }
 
