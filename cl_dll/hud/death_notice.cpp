@@ -117,6 +117,8 @@ int CHudDeathNotice::OnDeathMsg(const char* name, int size, void* data) {
   const char* weapon = iconName + 2;
 
   m_Flags |= kHudDrawn;
+  // The scoreboard (RecordKill) and the spectator overview (AddDeathMark) are
+  // told of the kill once they are part of the module.
   RefreshPlayerInfo();
 
   int n = 0;

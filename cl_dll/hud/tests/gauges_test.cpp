@@ -125,6 +125,9 @@ TEST_F(GaugesTest, BatteryRestartsTheFadeOnlyForANewValue) {
   EXPECT_EQ(host.SendMessage("Battery", {5}), 1);  // too short: -1, back to the plain suit
   EXPECT_EQ(Battery().m_Value, -1);
   EXPECT_EQ(Battery().m_Kind, kArmorSuit);
+  Battery().m_Fade = 30.0f;
+  EXPECT_EQ(host.SendMessage("Battery", {}), 1);  // empty: -1 again, unchanged
+  EXPECT_EQ(Battery().m_Fade, 30.0f);
 }
 
 TEST_F(GaugesTest, ArmorTypeTakesOnlyTheTwoKinds) {
