@@ -34,7 +34,6 @@ int g_HudUtf8;
 
 namespace {
 
-constexpr int kHideAll = 4;
 constexpr int kDefaultHudColor = 0xFFA000;
 
 struct HudSetting {
@@ -97,6 +96,13 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
 };
 

@@ -4,6 +4,8 @@
 // server's messages make the module send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -73,7 +75,9 @@ TEST_F(VoiceStatusTest, InitRegistersSettingsCommandAndMessages) {
   const std::vector<HostCall> registered = host.Calls("RegisterVariable");
   ASSERT_GE(registered.size(), 3u);
   const std::size_t n = registered.size();
-  EXPECT_EQ(Str(registered[n - 3].args[0]), "tocl_ver");
+  // Voice status registers last, after the manager's and the elements' settings.
+  EXPECT_TRUE(std::any_of(registered.begin(), registered.end() - 2,
+                          [](const HostCall& c) { return Str(c.args[0]) == "tocl_ver"; }));
   EXPECT_EQ(Str(registered[n - 2].args[0]), "voice_modenable");
   EXPECT_EQ(Str(registered[n - 2].args[1]), "1");
   EXPECT_EQ(Int(registered[n - 2].args[2]), 1);

@@ -154,6 +154,7 @@ struct EngineHost::Impl {
   std::map<std::string, std::string> files;  // by FileKey
   std::vector<std::string> sprites;          // handle = index + 1
   std::map<std::string, std::pair<int, int>> spriteSizes;
+  std::map<std::pair<std::string, int>, std::pair<int, int>> spriteFrameSizes;
   std::vector<std::string> textures;  // id = index + 1
   std::vector<std::string> models;    // index = position + 1
   struct Player {
@@ -362,14 +363,18 @@ struct HostServices {
     if (it == sprites.end()) it = sprites.insert(sprites.end(), path);
     return static_cast<int>(it - sprites.begin()) + 1;
   }
-  static std::pair<int, int> SpriteSize(int sprite) {
+  // A frame's own size when a test gave one, else the sprite's.
+  static std::pair<int, int> SpriteSize(int sprite, int frame) {
     const std::vector<std::string>& sprites = S().sprites;
     if (sprite < 1 || sprite > static_cast<int>(sprites.size())) return {0, 0};
-    auto it = S().spriteSizes.find(sprites[static_cast<std::size_t>(sprite - 1)]);
+    const std::string& path = sprites[static_cast<std::size_t>(sprite - 1)];
+    auto frameSize = S().spriteFrameSizes.find({path, frame});
+    if (frameSize != S().spriteFrameSizes.end()) return frameSize->second;
+    auto it = S().spriteSizes.find(path);
     return it != S().spriteSizes.end() ? it->second : std::pair<int, int>{0, 0};
   }
-  static int GetSpriteWidth(int sprite, int frame) { return SpriteSize(sprite).first; }
-  static int GetSpriteHeight(int sprite, int frame) { return SpriteSize(sprite).second; }
+  static int GetSpriteWidth(int sprite, int frame) { return SpriteSize(sprite, frame).first; }
+  static int GetSpriteHeight(int sprite, int frame) { return SpriteSize(sprite, frame).second; }
   // Reads a sprite list file: a count, then lines of name, resolution, sprite,
   // x, y, width, height, into 152-byte records that the host keeps.
   static void* GetSpriteList(const char* file, int* count) {
@@ -816,6 +821,8 @@ void EngineHost::InstallDefaults() {
   m.Set(hs::ShowWarning, S::ShowWarning);
   m.Set(hs::GetNativeObject, S::GetNativeObject);
 
+  InstallHudServices();
+
   // Set raw: the this-call attribute is not part of what Set deduces.
   menu_.SetRaw(hs::MenuDestroy, reinterpret_cast<void*>(&S::MenuDestroy));
   menu_.SetRaw(hs::MenuInitialize, reinterpret_cast<void*>(&S::MenuInitialize));
@@ -997,6 +1004,10 @@ void EngineHost::SetPlayer(int index, const std::string& name, int ping, bool lo
   player.name = name;
   player.ping = ping;
   player.local = local;
+}
+
+void EngineHost::SetSpriteFrameSize(const std::string& path, int frame, int width, int height) {
+  impl_->spriteFrameSizes[{path, frame}] = {width, height};
 }
 
 void EngineHost::RemovePlayer(int index) { impl_->players.erase(index); }

@@ -266,6 +266,13 @@ class EngineHost {
   bool WriteDiskFile(const std::string& path, const std::string& bytes);
   // "" with *exists false when the file is missing.
   std::string ReadDiskFile(const std::string& path, bool* exists = nullptr) const;
+  // ---- HUD element services (engine_host_hud.cpp) ----
+  // AnglesToVectors computes the engine's direction vectors and is recorded
+  // with the angles; MobileApi::Vibrate
+  // is recorded as "Vibrate" with its life and flags. SetSpriteFrameSize gives
+  // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
+  // (other frames keep the SetSpriteSize one).
+  void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -285,6 +292,7 @@ class EngineHost {
   void InstallInputDefaults();
   void InstallVoiceDefaults();   // host_voice.cpp
   void LeaveDiskGameDirectory();  // host_voice.cpp
+  void InstallHudServices();
 
   HostModule* module_ = nullptr;
   std::string modulePath_;

@@ -1,11 +1,9 @@
 // Engine stand-in: the services weapon prediction calls. Event precache,
 // event playback, view-model animation and model loading are answered as the
-// engine does and recorded; AnglesToVectors computes the engine's direction
-// vectors. The precached event names and the model records live in this file
+// engine does and recorded. The precached event names and the model records live in this file
 // for the one host under test and start empty with each host.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -74,29 +72,6 @@ void* LoadModel(const char* name, int* index) {
   return record.data();
 }
 
-// Pitch, yaw, roll in degrees to forward, right and up; any output may be null.
-void AnglesToVectors(const float* angles, float* forward, float* right, float* up) {
-  const double kDegToRad = 3.14159265358979323846 / 180.0;
-  const double sp = std::sin(angles[0] * kDegToRad), cp = std::cos(angles[0] * kDegToRad);
-  const double sy = std::sin(angles[1] * kDegToRad), cy = std::cos(angles[1] * kDegToRad);
-  const double sr = std::sin(angles[2] * kDegToRad), cr = std::cos(angles[2] * kDegToRad);
-  if (forward != nullptr) {
-    forward[0] = static_cast<float>(cp * cy);
-    forward[1] = static_cast<float>(cp * sy);
-    forward[2] = static_cast<float>(-sp);
-  }
-  if (right != nullptr) {
-    right[0] = static_cast<float>(-sr * sp * cy + cr * sy);
-    right[1] = static_cast<float>(-sr * sp * sy - cr * cy);
-    right[2] = static_cast<float>(-sr * cp);
-  }
-  if (up != nullptr) {
-    up[0] = static_cast<float>(cr * sp * cy + sr * sy);
-    up[1] = static_cast<float>(cr * sp * sy - sr * cy);
-    up[2] = static_cast<float>(cr * cp);
-  }
-}
-
 }  // namespace
 
 void Host_InstallWeaponServices(EngineHost& host) {
@@ -106,7 +81,6 @@ void Host_InstallWeaponServices(EngineHost& host) {
   e.Set(host_slot::PlaybackEvent, PlaybackEvent);
   e.Set(host_slot::WeaponAnimation, WeaponAnimation);
   e.Set(host_slot::LoadModel, LoadModel);
-  e.Set(host_slot::AnglesToVectors, AnglesToVectors);
 }
 
 int EngineHost::EventIndex(const std::string& name) const {

@@ -77,7 +77,7 @@ TEST(HostWeaponsTest, AnglesToVectorsGivesTheEngineAxes) {
   const float down[3] = {90, 0, 0};
   toVectors(down, forward, nullptr, nullptr);
   EXPECT_NEAR(forward[2], -1.0f, 1e-6f);
-  EXPECT_TRUE(host.Calls().empty());
+  EXPECT_EQ(host.Calls("AnglesToVectors").size(), 2u);
 }
 
 }  // namespace
