@@ -164,7 +164,9 @@ void tui_clamp_scroll()
 {
     tui_state &t = g_Tui;
     if (t.scroll_offset > 0) {
-        const int area = t.rows - 2;
+        // A window of fewer than three rows has no output area: no negative
+        // area, so the sums below stay within int.
+        const int area = t.rows > 2 ? t.rows - 2 : 0;
         const int needed = t.scroll_offset > INT_MAX - area ? INT_MAX : t.scroll_offset + area;
         const int total = visible_rows_up_to(needed);
         if (total < needed)
