@@ -62,8 +62,8 @@ void mcp_read_stdin_lines(const char *bytes, int n, int64_t now);
 void mcp_dispatch(const char *line, int length, int64_t now);
 
 // The request id as JSON text: a valid JSON number, true, false or null as
-// itself, a string as the same JSON string, anything else (or one that does not
-// fit in MCP_ID_SIZE) as null.
+// itself, a string of valid UTF-8 as the same JSON string, anything else (or one
+// that does not fit in MCP_ID_SIZE) as null.
 void mcp_id_text(const json_doc *doc, int index, char out[MCP_ID_SIZE]);
 
 // A reply line: the envelope up to the id, then the rest; the line is written
