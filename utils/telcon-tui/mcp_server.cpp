@@ -476,6 +476,7 @@ int mcp_run()
     }
     fputs("[telcon-mcp] starting; idle until telcon_connect tool is called\n", stderr);
     telcon_conn *c = s->connection;
+    int input_ended = 0;
     for (;;) {
         int64_t now = tick_ms();
         int timeout = telcon_timeout_ms(c, mcp_poll_timeout(now), now);
@@ -487,13 +488,12 @@ int mcp_run()
             telcon_on_writable(c, now);
         if (bits & WAIT_READABLE)
             telcon_receive(c);
-        int ended = 0;
         if (bits & WAIT_INPUT) {
             char piece[STDIN_TAKE_MAX];
             for (;;) {
                 int n = stdin_take(piece);
                 if (n < 0)
-                    ended = 1;
+                    input_ended = 1;
                 if (n <= 0)
                     break;
                 mcp_read_stdin_lines(piece, n, now);
@@ -502,7 +502,9 @@ int mcp_run()
         telcon_check_timers(c, now);
         mcp_check_pending(now);
         mcp_notify_log_updated();
-        if (ended) {
+        // A deferred reply still owed is written before the exit: the call ends
+        // by its own conditions, at the latest at its deadline.
+        if (input_ended && !s->sync_pending && !s->connect_pending) {
             fputs("[telcon-mcp] stdin closed; exiting\n", stderr);
             break;
         }
