@@ -374,10 +374,10 @@ TEST_F(McpInputEndTest, SyncCallEndsAtItsTimeLimit)
 {
     FakeTelconServer server;
     Connect(server);
-    long long ms = CloseAfter(Call(2, "telcon_wait", "{\"wait_ms\":400}"),
+    long long ms = CloseAfter(Call(2, "telcon_wait", "{\"wait_ms\":600}"),
                               Ok("2", "{\"content\":[{\"type\":\"text\",\"text\":\"\"}],\"_meta\":{\"bytes\":0,"
                                       "\"timed_out\":true,\"truncated\":false}}"));
-    EXPECT_GE(ms, 400);
+    EXPECT_GE(ms, 500); // the tick clock moves in steps (16 ms on Windows)
 }
 
 TEST_F(McpInputEndTest, PendingConnectSettles)
