@@ -137,7 +137,8 @@ int tui_line_rows(scrollback_line *line)
 {
     const int width = g_Tui.columns - TUI_TIME_COLUMNS;
     if (line->wrap_width != width || width <= 0) {
-        // A line no longer in bytes than the width cannot need a second row.
+        // A line no longer in bytes than the width cannot need a second row: no
+        // code point takes more columns than bytes.
         line->row_count = line->length <= width ? 1 : tui_wrap(line->text, line->length, width, -1, nullptr, nullptr);
         line->wrap_width = width;
     }

@@ -15,6 +15,39 @@ bool is_printable_code_point(uint32_t cp)
     return cp <= 0x10FFFF;
 }
 
+namespace {
+
+struct width_range {
+    uint32_t first, last;
+    int columns;
+};
+
+const width_range kWidthRanges[] = {
+#include "char_width_table.inc"
+};
+
+} // namespace
+
+int code_point_columns(uint32_t cp)
+{
+    if (!is_printable_code_point(cp))
+        return 0;
+    if (cp < kWidthRanges[0].first)
+        return 1;
+    int low = 0;
+    int high = (int)(sizeof kWidthRanges / sizeof kWidthRanges[0]) - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        if (cp < kWidthRanges[mid].first)
+            high = mid - 1;
+        else if (cp > kWidthRanges[mid].last)
+            low = mid + 1;
+        else
+            return kWidthRanges[mid].columns;
+    }
+    return 1;
+}
+
 int text_columns(const char *text, int length)
 {
     int columns = 0;
@@ -22,23 +55,23 @@ int text_columns(const char *text, int length)
     while (pos < length) {
         uint32_t cp;
         pos += (int)Ut_utf8_decode(text + pos, (size_t)(length - pos), &cp);
-        if (is_printable_code_point(cp))
-            columns++;
+        columns += code_point_columns(cp);
     }
     return columns;
 }
 
 int text_prefix_bytes(const char *text, int length, int columns)
 {
-    int seen = 0;
+    int used = 0;
     int pos = 0;
     while (pos < length) {
         uint32_t cp;
         int n = (int)Ut_utf8_decode(text + pos, (size_t)(length - pos), &cp);
-        if (is_printable_code_point(cp)) {
-            if (seen == columns)
+        const int w = code_point_columns(cp);
+        if (w > 0) {
+            if (used + w > columns)
                 return pos;
-            seen++;
+            used += w;
         }
         pos += n;
     }
@@ -79,7 +112,7 @@ int sanitize_text(char *dst, int size, const char *text, int length)
         if (out + Ut_utf8_encoded_length(cp) >= size)
             break;
         out += Ut_utf8_encode(dst + out, cp);
-        column++;
+        column += code_point_columns(cp);
     }
     dst[out] = '\0';
     return out;

@@ -106,6 +106,25 @@ TEST(Utf8Text, PrintableCodePoints)
         EXPECT_EQ(is_printable_code_point(c.cp), c.printable) << c.cp;
 }
 
+TEST(Utf8Text, CodePointColumns)
+{
+    struct Case { uint32_t cp; int columns; };
+    const Case kCases[] = {
+        {'a', 1}, {0x7F, 0}, {0x85, 0}, {0xA0, 1}, {0xAD, 1}, {0xE9, 1}, {0x2FF, 1},
+        {0x300, 0}, {0x36F, 0}, {0x370, 1}, {0x488, 0},          // combining and enclosing marks
+        {0x600, 1}, {0x610, 0},                                    // a number sign shows, a mark does not
+        {0x200B, 0}, {0x200D, 0}, {0xFEFF, 0}, {0xE0001, 0},        // format characters
+        {0xFE0F, 0}, {0x3099, 0},                                  // a selector; a mark in a wide block
+        {0x1100, 2}, {0x115F, 2}, {0x1160, 0}, {0x11FF, 0}, {0x1200, 1}, // Hangul initials, vowels, finals
+        {0x2E80, 2}, {0x3000, 2}, {0x4E00, 2}, {0x9FFF, 2}, {0xAC00, 2}, {0xD7A3, 2}, {0xD7B0, 0},
+        {0xF900, 2}, {0xFF01, 2}, {0xFF60, 2}, {0xFF61, 1}, {0xFFE0, 2}, {0xFFE6, 2}, {0xFFE8, 1},
+        {0x1F600, 2}, {0x1F1E6, 1}, {0x20000, 2}, {0x2FFFD, 2}, {0x30000, 2}, {0x3FFFD, 2}, {0x3FFFE, 1},
+        {0xFFFD, 1}, {0x10FFFD, 1}, {0xD800, 0}, {0x110000, 0},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(code_point_columns(c.cp), c.columns) << std::hex << c.cp;
+}
+
 TEST(Utf8Text, ColumnsAndPrefixes)
 {
     EXPECT_EQ(text_columns("a\xC3\xA9\x01z", 5), 3);
@@ -116,6 +135,11 @@ TEST(Utf8Text, ColumnsAndPrefixes)
     EXPECT_EQ(text_prefix_bytes("ab", 2, 5), 2);
     EXPECT_EQ(text_prefix_bytes("\xC3\xA9\xC3\xA9", 4, 1), 2);
     EXPECT_EQ(text_prefix_bytes("abc", 3, 0), 0);
+    // Wide characters take two columns, combining marks none.
+    EXPECT_EQ(text_columns("\xE4\xB8\xAD" "e\xCC\x81", 6), 3);
+    EXPECT_EQ(text_prefix_bytes("\xE4\xB8\xAD\xE4\xB8\xAD", 6, 3), 3);
+    EXPECT_EQ(text_prefix_bytes("\xE4\xB8\xAD\xE4\xB8\xAD", 6, 4), 6);
+    EXPECT_EQ(text_prefix_bytes("e\xCC\x81" "f", 4, 1), 3);
 }
 
 TEST(Utf8Text, SanitizeMakesOneSafeLine)
@@ -125,6 +149,8 @@ TEST(Utf8Text, SanitizeMakesOneSafeLine)
         {"empty", "", ""},
         {"tab to next stop", "a\tb", "a       b"},
         {"tab at column 8", "12345678\tb", "12345678        b"},
+        {"tab after wide characters", "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\tb", "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD  b"},
+        {"tab after a combining mark", "e\xCC\x81\tb", "e\xCC\x81       b"},
         {"invalid byte", "\xFF", "\xEF\xBF\xBD"},
         {"escape loses ESC", "\x1b[31mred", "[31mred"},
         {"controls dropped", std::string("a\x00\r\n\x7f" "b\xC2\x85" "c", 9), "abc"},

@@ -243,3 +243,26 @@ TEST_F(Keys, ScrollKeysOnWindowsWithoutAnOutputArea)
         }
     }
 }
+
+TEST_F(Keys, CursorFollowsTheColumnsOfWhatIsTyped)
+{
+    // Screen 30x4: the input line is row 4 and its text starts at column 3.
+    struct Step { key_event key; std::string command; const char *cursor; };
+    const Step kSteps[] = {
+        {Char(0x4E2D), "\xE4\xB8\xAD", "\x1b[4;5H"},
+        {Char(0x6587), "\xE4\xB8\xAD\xE6\x96\x87", "\x1b[4;7H"},
+        {Char('e'), "\xE4\xB8\xAD\xE6\x96\x87" "e", "\x1b[4;8H"},
+        {Char(0x301), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;8H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;8H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;7H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;5H"},
+        {Key(KEY_BACKSPACE), "\xE6\x96\x87" "e\xCC\x81", "\x1b[4;3H"},
+        {Key(KEY_END), "\xE6\x96\x87" "e\xCC\x81", "\x1b[4;6H"},
+    };
+    for (const Step &s : kSteps) {
+        Press(s.key);
+        EXPECT_EQ(Command(), s.command);
+        std::string frame = Frame();
+        EXPECT_NE(frame.find(std::string(s.cursor) + "\x1b[?25h"), std::string::npos) << s.cursor << " in " << frame;
+    }
+}
