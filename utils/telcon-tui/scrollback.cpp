@@ -45,20 +45,25 @@ scrollback_line *scrollback_push(scrollback *sb, int kind, const char *time, con
 {
     if (!sb->entries || length < 0)
         return nullptr;
-    char *copy = (char *)std::malloc((size_t)length + 1);
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, text, (size_t)length);
-    copy[length] = '\0';
     scrollback_line *line;
+    char *copy;
     if (sb->count == sb->capacity) {
+        // The oldest line's memory takes the new text; a failed realloc leaves
+        // that line as it was.
         line = &sb->entries[sb->oldest];
-        std::free(line->text);
-        sb->oldest = (sb->oldest + 1) % sb->capacity;
+        copy = (char *)std::realloc(line->text, (size_t)length + 1);
+        if (!copy)
+            return nullptr;
+        sb->oldest = sb->oldest + 1 == sb->capacity ? 0 : sb->oldest + 1;
     } else {
+        copy = (char *)std::malloc((size_t)length + 1);
+        if (!copy)
+            return nullptr;
         line = scrollback_at(sb, sb->count);
         sb->count++;
     }
+    std::memcpy(copy, text, (size_t)length);
+    copy[length] = '\0';
     line->text = copy;
     line->length = length;
     line->kind = kind;

@@ -231,11 +231,13 @@ void tui_add_line(int kind, const char *text, int length)
 void tui_add_text(int kind, const char *text, int length)
 {
     int start = 0;
-    for (int i = 0; i < length; i++) {
-        if (text[i] == '\n') {
-            tui_add_line(kind, text + start, i - start);
-            start = i + 1;
-        }
+    while (start < length) {
+        const char *lf = (const char *)std::memchr(text + start, '\n', (size_t)(length - start));
+        if (!lf)
+            break;
+        const int end = (int)(lf - text);
+        tui_add_line(kind, text + start, end - start);
+        start = end + 1;
     }
     if (start < length)
         tui_add_line(kind, text + start, length - start);

@@ -78,6 +78,27 @@ int text_prefix_bytes(const char *text, int length, int columns)
     return length;
 }
 
+int printable_ascii_span(const char *text, int length)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    int pos = 0;
+    while (length - pos >= 8) {
+        uint64_t v;
+        std::memcpy(&v, text + pos, 8);
+        // Some byte is below 0x20 (first term) or above 0x7E (second term) exactly
+        // when one of the high bits is set; which byte it is is found below.
+        const uint64_t below = (v - ones * 0x20) & ~v;
+        const uint64_t above = (v + ones) | v;
+        if ((below | above) & highs)
+            break;
+        pos += 8;
+    }
+    while (pos < length && (unsigned char)text[pos] - 0x20u < 0x5Fu)
+        pos++;
+    return pos;
+}
+
 int sanitize_text(char *dst, int size, const char *text, int length)
 {
     if (size <= 0)
@@ -86,14 +107,18 @@ int sanitize_text(char *dst, int size, const char *text, int length)
     int column = 0;
     int pos = 0;
     while (pos < length) {
-        unsigned char byte = (unsigned char)text[pos];
-        if (byte >= 0x20 && byte < 0x7F) {
-            // Printable ASCII, the bulk of console text: copied as it is.
-            if (out + 1 >= size)
+        int run = printable_ascii_span(text + pos, length - pos);
+        if (run > 0) {
+            // Printable ASCII, the bulk of console text: copied as it is, up to
+            // the room left before the terminator.
+            const int room = size - 1 - out;
+            const int n = run < room ? run : room;
+            std::memcpy(dst + out, text + pos, (size_t)n);
+            out += n;
+            if (n < run)
                 break;
-            dst[out++] = (char)byte;
-            column++;
-            pos++;
+            column += n;
+            pos += n;
             continue;
         }
         uint32_t cp;

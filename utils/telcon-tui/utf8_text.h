@@ -16,6 +16,8 @@ int text_columns(const char *text, int length);
 // zero-width and non-printable code points that follow it; the whole length when
 // the text is narrower.
 int text_prefix_bytes(const char *text, int length, int columns);
+// Leading bytes of the text that are printable ASCII (0x20..0x7E).
+int printable_ascii_span(const char *text, int length);
 // Writes a one-line, valid UTF-8 copy (controls dropped, tabs expanded to stops of
 // 8 columns) and terminates it; returns the bytes written. Writes nothing when
 // size is 0.
