@@ -162,6 +162,30 @@ static unsigned char ascii_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c;
 }
 
+// First byte equal to a or b, eight bytes at a time; null when there is none.
+static const char *find_either(const char *p, size_t n, unsigned char a, unsigned char b)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    const uint64_t wa = ones * a;
+    const uint64_t wb = ones * b;
+    size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        // A byte of v ^ w is zero exactly where v holds the byte of w.
+        const uint64_t xa = v ^ wa;
+        const uint64_t xb = v ^ wb;
+        if ((((xa - ones) & ~xa) | ((xb - ones) & ~xb)) & highs)
+            break;
+    }
+    for (; i < n; i++) {
+        if ((unsigned char)p[i] == a || (unsigned char)p[i] == b)
+            return p + i;
+    }
+    return nullptr;
+}
+
 const char *text_find_nocase(const char *text, int length, const char *pattern, int pattern_length)
 {
     if (pattern_length <= 0 || pattern_length > length)
@@ -171,11 +195,8 @@ const char *text_find_nocase(const char *text, int length, const char *pattern, 
     const char *p = text;
     const char *last = text + (length - pattern_length);
     while (p <= last) {
-        // memchr finds candidates for the first byte in either case quickly.
-        size_t span = (size_t)(last - p) + 1;
-        const char *lower = (const char *)std::memchr(p, first, span);
-        const char *upper = first_upper != first ? (const char *)std::memchr(p, first_upper, lower ? (size_t)(lower - p) : span) : nullptr;
-        const char *candidate = upper ? upper : lower;
+        // Candidates for the first byte, in either case, in one pass.
+        const char *candidate = find_either(p, (size_t)(last - p) + 1, first, first_upper);
         if (!candidate)
             return nullptr;
         int i = 1;

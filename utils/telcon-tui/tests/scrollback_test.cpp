@@ -183,7 +183,7 @@ TEST(Utf8Text, CompareSortsNullFirst)
 
 TEST(Utf8Text, FindIgnoresAsciiCaseOnly)
 {
-    struct Case { const char *text; const char *pattern; int at; };
+    struct Case { std::string text; const char *pattern; int at; };
     const Case kCases[] = {
         {"hello WORLD", "World", 6},
         {"hello", "", 0},
@@ -192,10 +192,15 @@ TEST(Utf8Text, FindIgnoresAsciiCaseOnly)
         {"x\xC3\x89y", "\xC3\xA9", -1}, // only ASCII letters fold
         {"Map de_dust", "DE_D", 4},
         {"no match here", "zz", -1},
+        // Past the first eight bytes, behind bytes of every value.
+        {"0123456789abcdefghijKLMNOP", "klm", 20},
+        {"................................E", "e", 32},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaAb", "ab", 24},
+        {std::string("\xFF\x80\x01\x7F\xFE\xC3\xA9\x00zZ", 10), "zz", 8},
+        {"abcdefghijklmnopqrstuvwxy", "yz", -1},
     };
     for (const Case &c : kCases) {
-        int length = (int)std::strlen(c.text);
-        const char *found = text_find_nocase(c.text, length, c.pattern, (int)std::strlen(c.pattern));
-        EXPECT_EQ(found ? (int)(found - c.text) : -1, c.at) << c.text << " / " << c.pattern;
+        const char *found = text_find_nocase(c.text.data(), (int)c.text.size(), c.pattern, (int)std::strlen(c.pattern));
+        EXPECT_EQ(found ? (int)(found - c.text.data()) : -1, c.at) << c.text << " / " << c.pattern;
     }
 }
