@@ -204,3 +204,37 @@ TEST(Utf8Text, FindIgnoresAsciiCaseOnly)
         EXPECT_EQ(found ? (int)(found - c.text.data()) : -1, c.at) << c.text << " / " << c.pattern;
     }
 }
+
+// The eight-bytes-at-a-time scans against a byte-by-byte look, over texts made of
+// the bytes at the edges of what they look for, at every length and alignment.
+TEST(Utf8Text, WordScansAgreeWithByteScans)
+{
+    const unsigned char kBytes[] = {0x00, 0x1F, 0x20, 'a', 'A', 'z', 'Z', 0x7E, 0x7F, 0x80, 0xC3, 0xFE, 0xFF};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    char buffer[48];
+    for (int round = 0; round < 4000; round++) {
+        const int length = (int)(next() % 41);
+        const int offset = (int)(next() % 8);
+        // Mostly printable runs, so that the scans get past whole words.
+        for (int i = 0; i < length; i++)
+            buffer[offset + i] = next() % 8 ? (char)('!' + next() % 90) : (char)kBytes[next() % sizeof kBytes];
+        const char *text = buffer + offset;
+
+        int span = 0;
+        while (span < length && (unsigned char)text[span] >= 0x20 && (unsigned char)text[span] <= 0x7E)
+            span++;
+        ASSERT_EQ(printable_ascii_span(text, length), span) << round;
+
+        const char pattern[2] = {(char)kBytes[next() % sizeof kBytes], 0};
+        const char folded = pattern[0] >= 'A' && pattern[0] <= 'Z' ? (char)(pattern[0] + 32) : pattern[0];
+        int at = -1;
+        for (int i = 0; i < length && at < 0; i++) {
+            const char c = text[i] >= 'A' && text[i] <= 'Z' ? (char)(text[i] + 32) : text[i];
+            if (c == folded)
+                at = i;
+        }
+        const char *found = text_find_nocase(text, length, pattern, 1);
+        ASSERT_EQ(found ? (int)(found - text) : -1, at) << round;
+    }
+}
