@@ -193,11 +193,10 @@ void tui_scroll_to_bottom()
     g_Tui.new_lines = 0;
 }
 
-void tui_add_line(int kind, const char *text, int length)
+// Adds a line whose text is already what sanitize_text would make of it.
+static void add_clean_line(int kind, const char *clean, int n)
 {
     tui_state &t = g_Tui;
-    static char clean[SANITIZED_LINE_SIZE];
-    int n = sanitize_text(clean, sizeof clean, text, length);
     // Also drops the index once the filter is empty: the lines added meanwhile
     // would otherwise join it unfiltered and show when the same text returns.
     filter_sync(0);
@@ -228,19 +227,37 @@ void tui_add_line(int kind, const char *text, int length)
     t.dirty = 1;
 }
 
+void tui_add_line(int kind, const char *text, int length)
+{
+    // Printable ASCII short enough not to be cut comes out of the cleaning as
+    // it went in.
+    if (length < SANITIZED_LINE_SIZE && printable_ascii_span(text, length) == length) {
+        add_clean_line(kind, text, length);
+        return;
+    }
+    static char clean[SANITIZED_LINE_SIZE];
+    add_clean_line(kind, clean, sanitize_text(clean, sizeof clean, text, length));
+}
+
 void tui_add_text(int kind, const char *text, int length)
 {
     int start = 0;
     while (start < length) {
-        const char *lf = (const char *)std::memchr(text + start, '\n', (size_t)(length - start));
-        if (!lf)
-            break;
-        const int end = (int)(lf - text);
-        tui_add_line(kind, text + start, end - start);
+        // A line of printable ASCII, the bulk of console text, is found and
+        // checked in one pass: its run of printable bytes ends at the line feed.
+        const int run = printable_ascii_span(text + start, length - start);
+        int end = start + run;
+        if (end < length && text[end] != '\n') {
+            const char *lf = (const char *)std::memchr(text + end, '\n', (size_t)(length - end));
+            end = lf ? (int)(lf - text) : length;
+            tui_add_line(kind, text + start, end - start);
+        } else if (run < SANITIZED_LINE_SIZE) {
+            add_clean_line(kind, text + start, run);
+        } else {
+            tui_add_line(kind, text + start, run);
+        }
         start = end + 1;
     }
-    if (start < length)
-        tui_add_line(kind, text + start, length - start);
 }
 
 void tui_add_message(int kind, const char *format, ...)

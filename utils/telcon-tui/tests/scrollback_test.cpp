@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,27 @@ TEST(Scrollback, FullRingKeepsTheNewestLinesInOrder)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line, scrollback_at(&sb, 0));
     EXPECT_EQ(sb.oldest, 0);
+    scrollback_free(&sb);
+}
+
+// A full ring reuses its oldest line's memory: lines longer and shorter than the
+// one they replace, and a time that is missing or empty, all come out whole.
+TEST(Scrollback, LinesTakingTheOldestLinesMemoryKeepTheirText)
+{
+    scrollback sb;
+    ASSERT_EQ(scrollback_init(&sb, 3), 1);
+    const int kLengths[] = {1000, 5, 0, 80, 2000, 3, 79, 81, 80, 0, 16383, 1, 200, 150, 149};
+    std::vector<std::string> pushed;
+    for (int length : kLengths) {
+        std::string text((size_t)length, (char)('a' + pushed.size() % 26));
+        const char *time = pushed.size() % 2 ? "" : nullptr;
+        scrollback_line *line = scrollback_push(&sb, 0, time, text.data(), length);
+        ASSERT_NE(line, nullptr);
+        EXPECT_STREQ(line->time, "");
+        pushed.push_back(text);
+        for (int i = 0; i < sb.count; i++)
+            EXPECT_EQ(std::string(scrollback_at(&sb, i)->text), pushed[pushed.size() - (size_t)sb.count + (size_t)i]);
+    }
     scrollback_free(&sb);
 }
 
