@@ -52,7 +52,8 @@ extern mcp_session g_mcp;
 // Where replies go: standard output, written in binary mode by the platform layer.
 extern FILE *g_mcp_output;
 
-// Runs the server until standard input ends or a quit request; the exit code.
+// Runs the server until standard input ends (once a deferred call still pending
+// has been answered) or a quit request; the exit code.
 int mcp_run();
 
 void mcp_on_console_text(void *user, const char *text, int length);
