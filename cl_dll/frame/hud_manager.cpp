@@ -15,6 +15,7 @@
 #include "message_reader.h"
 #include "module_exports.h"
 #include "module_globals.h"
+#include "game_studio_renderer.h"
 #include "player_hud_info.h"
 #include "str_util.h"
 
@@ -472,8 +473,14 @@ int CHud::OnServerName(const char* name, int size, void* data) {
   return 1;
 }
 
-// Taken and ignored until the studio renderer, which draws the shadow sprite, is built.
-int CHud::OnShadowIdx(const char* name, int size, void* data) { return 1; }
+// The shadow sprite of the player renderer: the first four bytes, -1 when fewer came.
+int CHud::OnShadowIdx(const char* name, int size, void* data) {
+  std::int32_t sprite = -1;
+  if (data != nullptr && size >= 4) std::memcpy(&sprite, data, sizeof(sprite));
+  CStudioModelRenderer& renderer = g_StudioRenderer;
+  renderer.SetShadowSprite(sprite);
+  return 1;
+}
 
 int CHud::OnFog(const char* name, int size, void* data) {
   // Read directly: each missing byte counts as 0xFF.

@@ -43,6 +43,7 @@
 #include "host_slots.h"
 
 struct HostModule;
+class HostStudio;
 
 // Member functions called across modules by slot: this-call on 32-bit x86.
 #if defined(__i386__)
@@ -229,6 +230,9 @@ class EngineHost {
   void QueueRandomLong(int value);
   void QueueRandomFloat(float value);
 
+  // ---- studio models, player records and draw state (host_studio.h) ----
+  HostStudio& StudioHost() { return *studioHost_; }
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -255,6 +259,7 @@ class EngineHost {
   std::vector<std::vector<std::uint8_t>> demoRecords_;
   std::map<void*, std::unique_ptr<char[]>> loaded_;
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<HostStudio> studioHost_;
   friend struct HostServices;
 };
 

@@ -1,0 +1,8 @@
+# Studio model rendering: the general renderer, the animation and bone
+# transforms, and the player renderer behind g_StudioRenderer. The model format
+# is the decompiler's own header; only that folder joins the include path.
+target_sources(client_objs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/studio_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/studio_animation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_studio_renderer.cpp)
+target_include_directories(client_objs PUBLIC ${PROJECT_SOURCE_DIR}/utils/studiorip)
