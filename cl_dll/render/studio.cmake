@@ -6,3 +6,8 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/studio_animation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_studio_renderer.cpp)
 target_include_directories(client_objs PUBLIC ${PROJECT_SOURCE_DIR}/utils/studiorip)
+
+# End to end through the engine stand-in, with fixture models from the
+# decompiler's model builder.
+tc_add_gtest(studio_renderer_test ${CMAKE_CURRENT_LIST_DIR}/tests/studio_renderer_test.cpp
+             LIBS engine_host studio_model_builder)
