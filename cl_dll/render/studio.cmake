@@ -11,3 +11,10 @@ target_include_directories(client_objs PUBLIC ${PROJECT_SOURCE_DIR}/utils/studio
 # decompiler's model builder.
 tc_add_gtest(studio_renderer_test ${CMAKE_CURRENT_LIST_DIR}/tests/studio_renderer_test.cpp
              LIBS engine_host studio_model_builder)
+
+# BuildBoneTransforms of a 128-bone nine-blend player and the allocations of a
+# player draw; built by ./build.sh bench, never part of the test run.
+tc_add_benchmark(studio_bench ${CMAKE_CURRENT_LIST_DIR}/tests/studio_bench.cpp
+                 LIBS client_objs studio_model_builder)
+tc_add_gtest(studio_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/studio_state_test.cpp
+             LIBS client_objs engine_host)

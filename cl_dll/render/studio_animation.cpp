@@ -96,7 +96,6 @@ bool Studio_LoadModelInfo(StudioHeader* engineHeader, StudioModelInfo* info) {
   // The header's own length bounds every later read.
   if (!studio_read(engineHeader, sizeof(StudioHeader), 0, &h)) return false;
   if (h.length < static_cast<std::int32_t>(sizeof(StudioHeader))) return false;
-  info->engineHeader = engineHeader;
   info->data = {reinterpret_cast<const unsigned char*>(engineHeader),
                 static_cast<std::size_t>(h.length)};
   const std::size_t size = info->data.size;

@@ -63,7 +63,6 @@ struct StudioAnimRef {
 // counts as a root), every channel's controller index names a controller (or
 // counts as none). Names are terminated within their fields.
 struct StudioModelInfo {
-  StudioHeader* engineHeader = nullptr;  // what SetHeader receives
   StudioData data;
   StudioHeader header = {};
   StudioBone bones[kStudioMaxBones] = {};
