@@ -19,6 +19,10 @@ std::atomic<long long> g_Allocations{0};
 
 }  // namespace
 
+// The counting operators below pair malloc with free themselves; GCC sees only
+// the new/free pairing once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   ++g_Allocations;
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
@@ -98,6 +102,8 @@ MbModelDesc BenchModel() {
   return d;
 }
 
+void IgnorePrintf(const char*, ...) {}
+
 void BindBenchEngine() {
   BenchEngine& b = g_Bench;
   std::memset(b.model, 0, sizeof(b.model));
@@ -131,6 +137,7 @@ void BindBenchEngine() {
   s.SetupLighting = [](StudioLighting*) {};
   s.DrawPoints = []() {};
   s.SetRemapColors = [](int, int) {};
+  s.ClientEvents = []() {};
   s.SetupPlayerModel = [](int) { return reinterpret_cast<Model*>(g_Bench.model); };
   s.GetForceFaceFlags = []() { return 0; };
   s.SetForceFaceFlags = [](int) {};
@@ -147,7 +154,7 @@ void BindBenchEngine() {
   g_Engine.GetMaxClients = []() { return 32; };
   g_Engine.GetViewModel = []() -> ClientEntity* { return nullptr; };
   g_Engine.GetEntityByIndex = [](int) { return &g_Bench.entity; };
-  g_Engine.DiagnosticPrintf = [](const char*, ...) {};
+  g_Engine.DiagnosticPrintf = IgnorePrintf;
   g_Engine.EventApi = &b.events;
   Studio_InitRenderer();
 
