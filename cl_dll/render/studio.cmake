@@ -17,4 +17,4 @@ tc_add_gtest(studio_renderer_test ${CMAKE_CURRENT_LIST_DIR}/tests/studio_rendere
 tc_add_benchmark(studio_bench ${CMAKE_CURRENT_LIST_DIR}/tests/studio_bench.cpp
                  LIBS client_objs studio_model_builder)
 tc_add_gtest(studio_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/studio_state_test.cpp
-             LIBS client_objs engine_host)
+             LIBS client_objs engine_host studio_model_builder)
