@@ -10,12 +10,12 @@
 #include <new>
 
 #include "build_stamp.h"
+#include "game_studio_renderer.h"
 #include "hud_draw.h"
 #include "localize.h"
 #include "message_reader.h"
 #include "module_exports.h"
 #include "module_globals.h"
-#include "game_studio_renderer.h"
 #include "player_hud_info.h"
 #include "str_util.h"
 

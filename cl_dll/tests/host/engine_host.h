@@ -20,8 +20,9 @@
 //
 // Defaults: settings store, commands, user messages, events, console channels,
 // in-memory files, ParseToken, screen info, sprites, models and textures by name, and
-// recording of every draw, sound, command, texture and touch-button call.
-// Everything else is a trap until a test sets it.
+// recording of every draw, sound, command, texture and touch-button call; the
+// studio table over fixture models, LoadModel and the shadow's trace slots
+// (host_studio.h). Everything else is a trap until a test sets it.
 //
 // The menu library: with menuPresent set, MobileApi::GetNativeObject of
 // "MenuFactory" gives a factory whose "GameMenuExports001" object is built by
