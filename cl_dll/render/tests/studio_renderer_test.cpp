@@ -337,7 +337,7 @@ TEST(StudioLimits, ModelsBeyondTheLimitsDrawNothingAndBadIndicesAreSkipped) {
   const Case kCases[] = {
       {"129 bones",
        [](MbModelDesc& d) {
-         for (int i = 1; i < 129; ++i) d.bones.push_back(Bone("b" + std::to_string(i), i - 1));
+         for (int i = 1; i < 129; ++i) d.bones.push_back(Bone(std::string("b").append(std::to_string(i)), i - 1));
        },
        nullptr, 0},
       {"9 controllers", [](MbModelDesc& d) { d.controllers.resize(9); }, nullptr, 0},
