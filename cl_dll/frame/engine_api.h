@@ -227,10 +227,23 @@ struct StudioPlayerInfo {
 };
 
 // The engine's model record is laid out by the engine; the module reads only
-// the pointer at byte 124, which the studio renderer uses as the model's
-// sequence-group cache array. Read and written by copy: the field is not
-// pointer-aligned on a 64-bit build.
+// its name, which comes first (64 characters at most), and the pointer at byte
+// 124, which the studio renderer uses as the model's sequence-group cache
+// array. The pointer is read and written by copy: it is not pointer-aligned on
+// a 64-bit build.
+inline constexpr std::size_t kModelNameSize = 64;
 inline constexpr std::size_t kModelSequenceCacheOffset = 124;
+
+// Copies the model's name into out (kModelNameSize + 1 bytes), terminated.
+inline void Model_CopyName(const Model* model, char* out) {
+  const char* name = reinterpret_cast<const char*>(model);
+  std::size_t n = 0;
+  while (n < kModelNameSize && name[n] != '\0') {
+    out[n] = name[n];
+    ++n;
+  }
+  out[n] = '\0';
+}
 
 inline void* Model_SequenceCache(const Model* model) {
   void* cache;

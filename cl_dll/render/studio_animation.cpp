@@ -510,7 +510,9 @@ void CStudioModelRenderer::ComputeAttachments() {
   const StudioHeader& h = m_Model.header;
   int count = h.attachment_count;
   if (count > kStudioMaxAttachments) {
-    g_Engine.DiagnosticPrintf("Too many attachments on %s\n", h.name);
+    char name[kModelNameSize + 1] = "";
+    if (m_Model.model != nullptr) Model_CopyName(m_Model.model, name);
+    g_Engine.DiagnosticPrintf("Too many attachments on %s\n", name);
     count = kStudioMaxAttachments;
   }
   for (int i = 0; i < count; ++i) {

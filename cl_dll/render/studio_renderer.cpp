@@ -39,6 +39,7 @@ bool CStudioModelRenderer::LoadModel(Model* model) {
   if (model == nullptr) return false;
   StudioHeader* header = g_StudioApi.GetModelData(model);
   if (!Studio_LoadModelInfo(header, &m_Model)) return false;
+  m_Model.model = model;
   m_StudioHeader = header;
   return true;
 }

@@ -63,6 +63,7 @@ struct StudioAnimRef {
 // counts as a root), every channel's controller index names a controller (or
 // counts as none). Names are terminated within their fields.
 struct StudioModelInfo {
+  const Model* model = nullptr;  // the engine's record, for its name
   StudioData data;
   StudioHeader header = {};
   StudioBone bones[kStudioMaxBones] = {};

@@ -311,7 +311,7 @@ TEST(StudioAttachments, FirstFourFollowTheirBoneAndTheRestIsReported) {
   ClientEntity& e = s.Place(7, s.AddModel("models/gun.mdl", d));
   e.attachments[2][0] = -5.0f;
   ASSERT_EQ(s.Draw(2), 1);  // events only
-  EXPECT_EQ(s.host.Console(HostChannel::kDiagnostic), "Too many attachments on fixture\n");
+  EXPECT_EQ(s.host.Console(HostChannel::kDiagnostic), "Too many attachments on models/gun.mdl\n");
   EXPECT_FLOAT_EQ(e.attachments[0][0], 10.0f);
   EXPECT_FLOAT_EQ(e.attachments[1][0], 11.0f);
   EXPECT_FLOAT_EQ(e.attachments[2][0], -5.0f);
