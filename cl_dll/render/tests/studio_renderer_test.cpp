@@ -295,6 +295,51 @@ TEST(StudioAnimation, LoopingAndNonLoopingFramesStayInside) {
   EXPECT_FLOAT_EQ(s.st.bones[0][0][3], 11.0f);
 }
 
+TEST(StudioAnimation, OldSequenceFadesOutOverAFifthOfASecond) {
+  struct Case {
+    double since;  // client time since the sequence changed
+    float x;
+  };
+  const Case kCases[] = {{0.0, 100}, {0.05, 75}, {0.1, 50}, {0.15, 25}, {0.2, 0}, {1.0, 0}};
+  StudioSession s;
+  MbModelDesc d = Skeleton({Bone("root", -1)});
+  MbSequence old;
+  old.label = "old";
+  MbBlend blend;
+  blend.bones.resize(1);
+  blend.bones[0].channel[0] = Constant(100);
+  old.blends = {blend};
+  d.sequences.push_back(old);
+  ClientEntity& e = s.Place(7, s.AddModel("models/fade.mdl", d));
+  for (const Case& c : kCases) {
+    e.curState.sequence = 0;
+    e.prevSequence = 1;
+    e.sequenceTime = 3.0f;
+    s.st.now = 3.0 + c.since;
+    ASSERT_EQ(s.Draw(), 1);
+    EXPECT_NEAR(s.st.bones[0][0][3], c.x, 1e-3) << c.since;
+  }
+}
+
+TEST(StudioAnimation, FollowerTakesTheLastModelsBonesByNameInAnyCase) {
+  StudioSession s;
+  const int leader = s.AddModel("models/leader.mdl", Skeleton({Bone("Root", -1, 5.0f),
+                                                               Bone("Hand", 0, 10.0f)}));
+  const int follower = s.AddModel("models/follower.mdl", Skeleton({Bone("HAND", -1, 1.0f),
+                                                                   Bone("tip", 0, 2.0f)}));
+  ClientEntity& a = s.Place(7, leader);
+  a.origin[2] = 50.0f;
+  ASSERT_EQ(s.Draw(), 1);
+  ClientEntity& b = s.Place(8, follower);
+  b.curState.moveType = 12;
+  b.curState.sequence = 4;
+  ASSERT_EQ(s.Draw(), 1);
+  EXPECT_FLOAT_EQ(s.st.bones[0][0][3], 15.0f);  // the leader's hand
+  EXPECT_FLOAT_EQ(s.st.bones[0][2][3], 50.0f);
+  EXPECT_FLOAT_EQ(s.st.bones[1][0][3], 17.0f);  // built on it
+  EXPECT_EQ(b.curState.sequence, 0);
+}
+
 // ---- attachments -------------------------------------------------------------------
 
 TEST(StudioAttachments, FirstFourFollowTheirBoneAndTheRestIsReported) {
