@@ -22,7 +22,8 @@ endif()
 
 # End to end through the engine stand-in, and what the binding stores, with the
 # module's code linked in.
-tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)
+tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp
+             LIBS engine_host studio_model_builder)
 tc_add_gtest(binding_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_state_test.cpp
              LIBS client_objs engine_host)
 tc_add_gtest(menu_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/menu_exports_test.cpp

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Records owned by the engine and reached only through pointers, or laid out by
 // the code that uses them first.
@@ -18,8 +19,6 @@ struct PhysEntity;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
-struct StudioLighting;
-struct StudioPlayerInfo;
 struct TempEntity;
 struct TextMessage;
 struct TraceResult;
@@ -280,6 +279,60 @@ struct LocalState {
   ClientData client;
   WeaponData weapons[kLocalStateWeapons];
 };
+// ---- studio model drawing records ------------------------------------------
+
+// Filled by the three StudioApi lighting slots; lightDirection points at three
+// floats the renderer keeps next to the record.
+struct StudioLighting {
+  std::int32_t ambientLight;
+  std::int32_t shadeLight;
+  float color[3];
+  float* lightDirection;
+};
+
+// The engine's per-player animation record (StudioApi::GetPlayerInfo); the
+// bytes before the fields below are the engine's.
+struct StudioPlayerInfo {
+  unsigned char unread0[368];
+  std::int32_t topColor;
+  std::int32_t bottomColor;
+  std::int32_t renderFrame;  // frame counter of the last draw
+  std::int32_t gaitSequence;
+  float gaitFrame;
+  float gaitYaw;  // degrees
+  float prevGaitOrigin[3];
+};
+
+// The engine's model record is laid out by the engine; the module reads only
+// its name, which comes first (64 characters at most), and the pointer at byte
+// 124, which the studio renderer uses as the model's sequence-group cache
+// array. The pointer is read and written by copy: it is not pointer-aligned on
+// a 64-bit build.
+inline constexpr std::size_t kModelNameSize = 64;
+inline constexpr std::size_t kModelSequenceCacheOffset = 124;
+
+// Copies the model's name into out (kModelNameSize + 1 bytes), terminated.
+inline void Model_CopyName(const Model* model, char* out) {
+  const char* name = reinterpret_cast<const char*>(model);
+  std::size_t n = 0;
+  while (n < kModelNameSize && name[n] != '\0') {
+    out[n] = name[n];
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+inline void* Model_SequenceCache(const Model* model) {
+  void* cache;
+  std::memcpy(&cache, reinterpret_cast<const unsigned char*>(model) + kModelSequenceCacheOffset,
+              sizeof(cache));
+  return cache;
+}
+
+inline void Model_SetSequenceCache(Model* model, void* cache) {
+  std::memcpy(reinterpret_cast<unsigned char*>(model) + kModelSequenceCacheOffset, &cache,
+              sizeof(cache));
+}
 
 // ---- callback shapes handed to the engine ----------------------------------
 
@@ -816,6 +869,20 @@ ENGINE_FIELD(ClientEntity, trivialAccept, 2960);
 ENGINE_FIELD(ClientEntity, model, 2964);
 ENGINE_FIELD(ClientEntity, syncBase, 2976);
 static_assert(sizeof(ClientEntity) == 3000);
+#endif
+
+ENGINE_FIELD(StudioPlayerInfo, topColor, 368);
+ENGINE_FIELD(StudioPlayerInfo, bottomColor, 372);
+ENGINE_FIELD(StudioPlayerInfo, renderFrame, 376);
+ENGINE_FIELD(StudioPlayerInfo, gaitSequence, 380);
+ENGINE_FIELD(StudioPlayerInfo, gaitFrame, 384);
+ENGINE_FIELD(StudioPlayerInfo, gaitYaw, 388);
+ENGINE_FIELD(StudioPlayerInfo, prevGaitOrigin, 392);
+ENGINE_FIELD(StudioLighting, shadeLight, 4);
+ENGINE_FIELD(StudioLighting, color, 8);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(StudioLighting, lightDirection, 20);
+static_assert(sizeof(StudioLighting) == 24);
 #endif
 
 ENGINE_SLOT(TriangleApi, SetRenderMode, 1);

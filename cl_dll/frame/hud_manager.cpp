@@ -11,6 +11,7 @@
 
 #include "build_stamp.h"
 #include "camera.h"
+#include "game_studio_renderer.h"
 #include "hud_draw.h"
 #include "localize.h"
 #include "message_reader.h"
@@ -490,8 +491,14 @@ int CHud::OnServerName(const char* name, int size, void* data) {
   return 1;
 }
 
-// Taken and ignored until the studio renderer, which draws the shadow sprite, is built.
-int CHud::OnShadowIdx(const char* name, int size, void* data) { return 1; }
+// The shadow sprite of the player renderer: the first four bytes, -1 when fewer came.
+int CHud::OnShadowIdx(const char* name, int size, void* data) {
+  std::int32_t sprite = -1;
+  if (data != nullptr && size >= 4) std::memcpy(&sprite, data, sizeof(sprite));
+  CStudioModelRenderer& renderer = g_StudioRenderer;
+  renderer.SetShadowSprite(sprite);
+  return 1;
+}
 
 int CHud::OnFog(const char* name, int size, void* data) {
   // Read directly: each missing byte counts as 0xFF.

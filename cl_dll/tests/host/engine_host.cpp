@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 
+#include "host_studio.h"
 #include "module_loader.h"
 
 #ifndef TC_CLIENT_MODULE
@@ -691,7 +692,8 @@ EngineHost::EngineHost()
       mobile_(kMobileTable, "MobileApi", host_slot::kMobileSlots),
       studio_(kStudioTable, "StudioApi", host_slot::kStudioSlots),
       menu_(kMenuTable, "GameMenuExports", host_slot::kMenuSlots),
-      impl_(std::make_unique<Impl>()) {
+      impl_(std::make_unique<Impl>()),
+      studioHost_(std::make_unique<HostStudio>()) {
   if (g_CurrentHost != nullptr) ADD_FAILURE() << "only one EngineHost may exist at a time";
   g_CurrentHost = this;
   InstallDefaults();
@@ -844,6 +846,7 @@ void EngineHost::InstallDefaults() {
   SetCvar("cl_charset", "utf-8");
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
+  Host_InstallStudioDefaults(*this);
 }
 
 void* EngineHost::MenuObject() {

@@ -23,6 +23,9 @@
 // recording of every draw, sound, command, texture and touch-button call;
 // players' unique ids and game files on disk (host_voice.cpp).
 // Everything else is a trap until a test sets it.
+// recording of every draw, sound, command, texture and touch-button call; the
+// studio table over fixture models, LoadModel and the shadow's trace slots
+// (host_studio.h). Everything else is a trap until a test sets it.
 //
 // The menu library: with menuPresent set, MobileApi::GetNativeObject of
 // "MenuFactory" gives a factory whose "GameMenuExports001" object is built by
@@ -45,6 +48,7 @@
 #include "host_slots.h"
 
 struct HostModule;
+class HostStudio;
 
 // Member functions called across modules by slot: this-call on 32-bit x86.
 #if defined(__i386__)
@@ -245,12 +249,11 @@ class EngineHost {
   std::map<std::string, std::string> bindings;
   // ---- weapon prediction services (host_weapons.cpp) ----
   // PrecacheEvent gives each event file an index from 1 in the order first
-  // asked for; LoadModel stores the model's index (shared with FindModelIndex)
-  // and returns a record of the host's. Recorded: "PrecacheEvent" (type, name),
-  // "PlaybackEvent" (flags, invoker present as 0/1, index, delay, origin as three
-  // floats, angles as three floats, f1, f2, i1, i2, b1, b2), "WeaponAnimation"
-  // (sequence, body) and "LoadModel" (name). AnglesToVectors answers as the
-  // engine does and is not recorded.
+  // asked for. Recorded: "PrecacheEvent" (type, name), "PlaybackEvent" (flags,
+  // invoker present as 0/1, index, delay, origin as three floats, angles as
+  // three floats, f1, f2, i1, i2, b1, b2) and "WeaponAnimation" (sequence, body).
+  // Model indices are shared by FindModelIndex, LoadModel and the studio
+  // services' fixture models.
   int EventIndex(const std::string& name) const;  // 0 when never precached
   int ModelIndex(const std::string& name);        // finds or adds, from 1
   // ---- voice: player ids and game files on disk ----
@@ -273,6 +276,8 @@ class EngineHost {
   // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
   // (other frames keep the SetSpriteSize one).
   void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+  // ---- studio models, player records and draw state (host_studio.h) ----
+  HostStudio& StudioHost() { return *studioHost_; }
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -306,6 +311,7 @@ class EngineHost {
   std::unique_ptr<Impl> impl_;
   std::map<int, std::array<std::uint8_t, 16>> uniqueIds_;
   std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
+  std::unique_ptr<HostStudio> studioHost_;
   friend struct HostServices;
   friend struct HostVoiceServices;
 };

@@ -1,7 +1,7 @@
 // Engine stand-in: the services weapon prediction calls. Event precache,
-// event playback, view-model animation and model loading are answered as the
-// engine does and recorded. The precached event names and the model records live in this file
-// for the one host under test and start empty with each host.
+// event playback and view-model animation are answered as the engine does and
+// recorded (model loading is the studio services'). The precached event names
+// live in this file for the one host under test and start empty with each host.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -15,12 +15,9 @@ namespace {
 
 struct WeaponState {
   std::vector<std::string> events;  // index = position + 1
-  std::map<int, std::vector<unsigned char>> models;  // the records LoadModel hands out
 };
 
 WeaponState g_State;
-
-constexpr std::size_t kModelRecordSize = 64;
 
 HostArg F(float f) { return static_cast<double>(f); }
 HostArg I(long long i) { return i; }
@@ -59,18 +56,6 @@ void WeaponAnimation(int sequence, int body) {
   H().Record("WeaponAnimation", {I(sequence), I(body)});
 }
 
-void* LoadModel(const char* name, int* index) {
-  H().Record("LoadModel", {Text(name)});
-  if (name == nullptr) {
-    if (index != nullptr) *index = 0;
-    return nullptr;
-  }
-  const int model = H().ModelIndex(name);
-  if (index != nullptr) *index = model;
-  std::vector<unsigned char>& record = g_State.models[model];
-  record.resize(kModelRecordSize);
-  return record.data();
-}
 
 }  // namespace
 
@@ -80,7 +65,6 @@ void Host_InstallWeaponServices(EngineHost& host) {
   e.Set(host_slot::PrecacheEvent, PrecacheEvent);
   e.Set(host_slot::PlaybackEvent, PlaybackEvent);
   e.Set(host_slot::WeaponAnimation, WeaponAnimation);
-  e.Set(host_slot::LoadModel, LoadModel);
 }
 
 int EngineHost::EventIndex(const std::string& name) const {

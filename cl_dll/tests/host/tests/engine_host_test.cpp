@@ -208,7 +208,7 @@ TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
       {&host.Effects(), hs::MuzzleFlash, "EffectsApi slot 19 was called"},
       {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
       {&host.Mobile(), 2, "MobileApi slot 2 was called"},
-      {&host.Studio(), 45, "StudioApi slot 45 was called"},
+      {&host.Studio(), 44, "StudioApi slot 44 was called"},
   };
   for (const Case& c : kCases) {
     EXPECT_TRUE(c.table->IsTrap(c.slot));
