@@ -13,3 +13,6 @@ tc_add_gtest(movement_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/movement_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/movement_unit_test.cpp
   LIBS client_objs engine_host)
+
+tc_add_benchmark(movement_bench ${CMAKE_CURRENT_LIST_DIR}/tests/movement_bench.cpp
+                 LIBS client_objs engine_host)
