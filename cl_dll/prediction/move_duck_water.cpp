@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDuckScale = 0.333f;
+constexpr double kDuckScale = 0.333;
 constexpr float kStandViewHeight = 17.0f;
 constexpr float kDuckViewHeight = 12.0f;
 
@@ -108,9 +108,9 @@ void PlayerMove_Crouch() {
   }
   if (pm->inDuck == 0) return;
 
-  const float t = pm->duckTime / 1000.0f;
-  if (t > 0.6f && OnGround()) {
-    const float f = PlayerMove_SmoothStepScaled(1.0f - t, 2.5f);
+  const double t = pm->duckTime / 1000.0;
+  if (t > 0.6 && OnGround()) {
+    const float f = PlayerMove_SmoothStepScaled(static_cast<float>(1.0 - t), 2.5f);
     const float drop = pm->playerMins[1][2] - pm->playerMins[0][2];
     pm->viewOffset[2] = (kDuckViewHeight - drop) * f + (1.0f - f) * kStandViewHeight;
     return;
@@ -136,7 +136,8 @@ int PlayerMove_UpdateWaterLevel() {
   const int hull = HullIndex();
   const float* mins = pm->playerMins[hull];
   const float* maxs = pm->playerMaxs[hull];
-  float point[3] = {pm->origin[0] + (mins[0] + maxs[0]) * 0.5f, pm->origin[1] + (mins[1] + maxs[1]) * 0.5f,
+  float point[3] = {static_cast<float>(pm->origin[0] + (mins[0] + maxs[0]) * 0.5),
+                    static_cast<float>(pm->origin[1] + (mins[1] + maxs[1]) * 0.5),
                     pm->origin[2] + mins[2] + 1.0f};
   pm->waterLevel = 0;
   pm->waterType = kContentsEmpty;
@@ -146,7 +147,7 @@ int PlayerMove_UpdateWaterLevel() {
   if (IsLiquid(contents)) {
     pm->waterType = contents;
     pm->waterLevel = 1;
-    point[2] = pm->origin[2] + (mins[2] + maxs[2]) * 0.5f;
+    point[2] = pm->origin[2] + (mins[2] + maxs[2]) * 0.5;
     if (IsLiquid(pm->PointContents(point, nullptr))) {
       pm->waterLevel = 2;
       point[2] = pm->origin[2] + pm->viewOffset[2];
@@ -180,7 +181,7 @@ void PlayerMove_Swim() {
 
   float wishSpeed = Math_Normalize(&wishDir);
   if (wishSpeed > pm->maxSpeed) wishSpeed = pm->maxSpeed;
-  wishSpeed *= 0.8f;
+  wishSpeed *= 0.8;
 
   for (int i = 0; i < 3; ++i) pm->velocity[i] += pm->baseVelocity[i];
   const float speed = Math_Length(&PmVec(pm->velocity));

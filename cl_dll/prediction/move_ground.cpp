@@ -453,7 +453,7 @@ void PlayerMove_LimitJumpSpeed() {
   if (limit <= 0.0f) return;
   const float speed = Math_Length(&PmVec(pm->velocity));
   if (speed <= limit) return;
-  const float fraction = (limit / speed) * 0.8f;
+  const float fraction = (limit / speed) * 0.8;
   for (float& v : pm->velocity) v *= fraction;
 }
 
@@ -536,7 +536,7 @@ void PlayerMove_Landing() {
       PlayerMove_GroundMaterial();
       PlayerMove_EmitFootstep(PlayerMove_StepKindOf(pm->textureType), volume);
       pm->stepSoundTime = 300;
-      pm->punchAngle[2] = pm->fallVelocity * 0.013f;
+      pm->punchAngle[2] = pm->fallVelocity * 0.013;
       if (pm->punchAngle[0] > 8.0f) pm->punchAngle[0] = 8.0f;
     }
   }

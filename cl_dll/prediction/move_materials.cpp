@@ -219,8 +219,8 @@ void PlayerMove_UpdateFootsteps() {
 
   const int hull = pm->useHull & 3;
   const float height = pm->playerMaxs[hull][2] - pm->playerMins[hull][2];
-  const float knee[3] = {pm->origin[0], pm->origin[1], pm->origin[2] - 0.3f * height};
-  const float feet[3] = {pm->origin[0], pm->origin[1], pm->origin[2] - 0.5f * height};
+  const float knee[3] = {pm->origin[0], pm->origin[1], static_cast<float>(pm->origin[2] - 0.3 * height)};
+  const float feet[3] = {pm->origin[0], pm->origin[1], static_cast<float>(pm->origin[2] - 0.5 * height)};
 
   int kind;
   float volume;
@@ -245,7 +245,7 @@ void PlayerMove_UpdateFootsteps() {
   const bool ducking = (pm->flags & kFlDucking) != 0;
   if (ducking || onLadder) {
     pm->stepSoundTime += 100;
-    if (ducking && pm->duckTime < 950.0f) volume *= 0.35f;
+    if (ducking && pm->duckTime < 950.0f) volume *= 0.35;
   }
   PlayerMove_EmitFootstep(kind, volume);
 }

@@ -176,7 +176,7 @@ void PlayerMove_ObserverMove() {
       PmVec(pm->velocity) = kZero;
     } else {
       const float control = speed < pm->moveVars->stopSpeed ? pm->moveVars->stopSpeed : speed;
-      const float drop = control * pm->frameTime * pm->moveVars->friction * 1.5f;
+      const float drop = control * pm->frameTime * pm->moveVars->friction * 1.5;
       float newSpeed = speed - drop;
       if (newSpeed < 0.0f) newSpeed = 0.0f;
       newSpeed /= speed;

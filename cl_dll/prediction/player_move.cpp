@@ -97,7 +97,7 @@ void PlayerMove_Simulate(int server) {
   pm->isServer = server;
   PlayerMove_PrepareCommand();
   pm->touchCount = 0;
-  pm->frameTime = pm->command.msec * 0.001f;
+  pm->frameTime = pm->command.msec * 0.001;
   PlayerMove_DecayTimers();
   Math_AnglesToVectors(&PmVec(pm->angles), &PmVec(pm->forward), &PmVec(pm->right), &PmVec(pm->up));
 

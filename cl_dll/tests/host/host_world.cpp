@@ -87,6 +87,10 @@ bool SweepOverlaps(const HostBrush& b, const float* start, const float* end, con
 }
 
 bool PointInside(const HostBrush& b, const float* point, const HostVec& mins, const HostVec& maxs) {
+  // The bounds first: most brushes are nowhere near.
+  if (point[0] + maxs.x <= b.mins.x || point[0] + mins.x >= b.maxs.x || point[1] + maxs.y <= b.mins.y ||
+      point[1] + mins.y >= b.maxs.y || point[2] + maxs.z <= b.mins.z || point[2] + mins.z >= b.maxs.z)
+    return false;
   for (const HostPlane& p : b.planes)
     if (Dot(p.normal, point) - (p.dist - Support(p.normal, mins, maxs)) >= 0) return false;
   return true;
