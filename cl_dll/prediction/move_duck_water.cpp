@@ -70,8 +70,7 @@ void PlayerMove_StandUp() {
   pm->inDuck = 0;
   pm->viewOffset[2] = kStandViewHeight;
   pm->duckTime = 0.0f;
-  pm->stepSoundTime -= 100;
-  if (pm->stepSoundTime < 0) pm->stepSoundTime = 0;
+  pm->stepSoundTime = pm->stepSoundTime > 100 ? pm->stepSoundTime - 100 : 0;
   std::memcpy(pm->origin, target, sizeof(target));
   PlayerMove_UpdateGroundState();
 }

@@ -181,7 +181,7 @@ void PlayerMove_EmitFootstep(int kind, float volume) {
   PlayerMove* pm = g_PlayerMove;
   pm->stepLeft = pm->stepLeft == 0 ? 1 : 0;
   if (pm->runFuncs == 0) return;
-  const int choice = pm->RandomLong(0, 1) + 2 * pm->stepLeft;
+  const int choice = (pm->RandomLong(0, 1) & 1) + 2 * pm->stepLeft;
   if (pm->isMultiplayer != 0 && pm->moveVars->footsteps == 0) return;
 
   if (kind < 0 || kind > 9) kind = 0;
@@ -190,16 +190,16 @@ void PlayerMove_EmitFootstep(int kind, float volume) {
     if (pm->RandomLong(0, 4) == 0)
       PlayStep("player/pl_tile5.wav", volume);
     else
-      PlayStep(row[choice & 3], volume);
+      PlayStep(row[choice], volume);
   } else if (kind == kKindWade) {
     if (g_WadeSkip == 0) {
       g_WadeSkip = 1;
       return;
     }
-    PlayStep(row[choice & 3], volume);
+    PlayStep(row[choice], volume);
     g_WadeSkip = g_WadeSkip == 3 ? 0 : g_WadeSkip + 1;
   } else {
-    PlayStep(row[choice & 3], volume);
+    PlayStep(row[choice], volume);
   }
 }
 

@@ -2,6 +2,7 @@
 // stand-in's movement world, as the engine drives it for every command.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "movement_fixture.h"
@@ -782,12 +783,13 @@ TEST_F(Movement, RandomRecordsNeverCrash) {
     pm->userInt1 = static_cast<int>(random() % 6);
     pm->userInt2 = static_cast<int>(random() % 8);
     pm->userInt3 = static_cast<int>(random() % 40) - 5;
-    pm->stepSoundTime = static_cast<int>(random() % 1000) - 500;
+    pm->stepSoundTime = random() % 8 == 0 ? std::numeric_limits<int>::min() : static_cast<int>(random() % 1000) - 500;
     pm->touchCount = static_cast<int>(random());
     pm->physEntityCount = static_cast<int>(random() % 3 == 0 ? random() : random() % 8);
     pm->moveEntityCount = static_cast<int>(random() % 3 == 0 ? random() : random() % 4);
     pm->oldButtons = static_cast<int>(random());
     if (random() % 4 == 0) pm->TestPosition = +[](const float*, TraceResult*) { return 700; };
+    if (random() % 4 == 0) pm->RandomLong = +[](int, int) { return std::numeric_limits<int>::max(); };
     if (random() % 4 == 0) {
       pm->PlayerTrace = +[](const float* s, const float* e, int, int) {
         TraceResult t{};
