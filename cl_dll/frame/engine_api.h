@@ -17,12 +17,15 @@ struct EventArgs;
 struct KeyButton;
 struct LocalState;
 struct Model;
+struct PhysEntity;
+struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
 struct StudioLighting;
 struct StudioPlayerInfo;
 struct TempEntity;
 struct TextMessage;
+struct TraceResult;
 struct ViewParams;
 struct WeaponData;
 
