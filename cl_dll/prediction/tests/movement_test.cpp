@@ -189,16 +189,27 @@ TEST_F(Movement, JumpSpeedIsLimitedToEightyPercentOfTheLimit) {
   EXPECT_NEAR(pm->velocity[0], 400.0 * (300.0 / std::hypot(400.0, 4.0)) * 0.8, 1e-3);
 }
 
-TEST_F(Movement, WalksUpAStepAndStaysOnAFlatSlideOtherwise) {
-  AddFloor();
-  world.AddBox({40, -256, 0}, {256, 256, 16});
-  NewPlayer();
-  Init();
-  pm->friction = 1.0f;
-  for (int i = 0; i < 20; ++i) Run(50, 0, 250);
-  EXPECT_GT(pm->origin[0], 60.0f);
-  EXPECT_NEAR(pm->origin[2], 16.0f + kStandZ, 1e-3);
-  EXPECT_EQ(pm->groundEntity, 0);
+TEST_F(Movement, WalksUpAStepOfStepSizeButNotAHigherOne) {
+  struct Case {
+    float height;
+    bool climbs;
+  } const cases[] = {{18.0f, true}, {19.0f, false}};
+  for (const Case& c : cases) {
+    world.Reset();
+    AddFloor();
+    world.AddBox({40, -256, 0}, {256, 256, c.height});
+    NewPlayer();
+    Init();
+    for (int i = 0; i < 20; ++i) Run(50, 0, 250);
+    if (c.climbs) {
+      EXPECT_GT(pm->origin[0], 60.0f);
+      EXPECT_NEAR(pm->origin[2], c.height + kStandZ, 1e-3);
+    } else {
+      EXPECT_NEAR(pm->origin[0], 40.0f - 16.0f - 0.03125f, 1e-3);
+      EXPECT_EQ(pm->origin[2], kStandZ);
+    }
+    EXPECT_EQ(pm->groundEntity, 0) << c.height;
+  }
 }
 
 TEST_F(Movement, FloorSteeperThanPointSevenIsNotGround) {
