@@ -12,10 +12,11 @@
 //   world.AddBox({-512, -512, -16}, {512, 512, 0}, kHostSolid, "floor");
 //   std::unique_ptr<PlayerMove> pm = world.NewRecord();   // callbacks, vars, hulls, entities
 //   pm->origin[2] = 36.03125f;
-//   host.Client<void (*)(PlayerMove*, int)>(host_slot::HUD_PlayerMove)(pm.get(), 0);
-//   EXPECT_EQ(host.Calls("MoveSound").size(), 1u);
+//   host.ExportAs<void (*)(PlayerMove*, int)>("HUD_PlayerMove")(pm.get(), 0);
+//   host.Calls("MoveSound");                              // the sounds it played
 //
-// Traces stop 1/32 unit short of the plane they hit; a miss has fraction 1, a
+// The record's traces and position tests use the hull of the record filled
+// last (its useHull at the time of the call). Traces stop 1/32 unit short of the plane they hit; a miss has fraction 1, a
 // zero normal and entity -1. Solid brushes block; liquids, currents and ladders
 // only answer contents. Sounds are recorded as "MoveSound" (channel, sample,
 // volume, attenuation, flags, pitch), stuck reports as "ReportStuck" (entity);
