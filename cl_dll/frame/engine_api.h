@@ -334,6 +334,175 @@ inline void Model_SetSequenceCache(Model* model, void* cache) {
               sizeof(cache));
 }
 
+// ---- movement records --------------------------------------------------------
+// The engine's player-movement record and the records it points to. The engine
+// fills them for every command and reads the result back; only the named
+// fields are touched.
+
+// One trace's result (68 bytes): PlayerMove::PlayerTrace, TraceOneModel,
+// EventApi::PlayerTrace and EngineApi::TraceLine.
+struct TraceResult {
+  std::int32_t allSolid;    // the whole move lay in solid
+  std::int32_t startSolid;  // the start lay in solid
+  std::int32_t unread8[2];
+  float fraction;  // part of the move completed; 1 = nothing blocked
+  float endPos[3];
+  float planeNormal[3];
+  float unread44;
+  std::int32_t entity;     // physics entity index hit, -1 for none
+  float deltaVelocity[3];  // velocity at impact (touch list)
+  std::int32_t unread64;
+};
+
+// Movement settings (the module reads the fields below).
+struct MoveVars {
+  float gravity;
+  float stopSpeed;
+  float unread8;
+  float spectatorMaxSpeed;
+  float accelerate;
+  float airAccelerate;
+  float unread24;
+  float friction;
+  float edgeFriction;
+  float unread36[2];
+  float bounce;
+  float stepSize;
+  float maxVelocity;
+  float unread56[2];
+  std::int32_t footsteps;  // 0 = no footsteps in multiplayer
+  char unread68[32];
+  float rollAngle;
+  float rollSpeed;
+};
+
+// An entity the player can collide with (224 bytes on the engine's build).
+struct PhysEntity {
+  char unread0[32];
+  std::int32_t player;  // non-zero for a player
+  float origin[3];
+  Model* model;  // null for an entity without a model
+  void* unread52;
+  float unread56[6];
+  std::int32_t info;  // entity index
+  float angles[3];
+  std::int32_t solid;       // 4 = brush solid
+  std::int32_t skin;        // contents of a brush entity; -16 ladder
+  std::int32_t renderMode;  // non-zero for a rendered brush
+  unsigned char unread108[16];
+  std::int32_t moveType;  // 13 = push-step
+  unsigned char unread128[12];
+  std::int32_t classNumber;  // 1 = breakable glass
+  unsigned char unread144[80];
+};
+
+// A brush model's clipping hull as HullOfModel hands it out; only the first clip
+// node is read, through PlayerMove_HullFirstClipNode.
+struct MoveHull {
+  void* unreadClipNodes;
+  void* unreadPlanes;
+  std::int32_t firstClipNode;
+};
+inline int PlayerMove_HullFirstClipNode(const MoveHull* hull) { return hull->firstClipNode; }
+
+inline constexpr int kMaxPhysEntities = 600;
+inline constexpr int kMaxMoveEntities = 64;
+inline constexpr int kMaxTouches = 600;
+
+// The engine's movement record for one command.
+struct PlayerMove {
+  std::int32_t playerIndex;  // 0-based player number
+  std::int32_t isServer;     // 0 client prediction, 1 server
+  std::int32_t isMultiplayer;
+  float unread12;
+  float frameTime;  // seconds of this command
+  float forward[3];
+  float right[3];
+  float up[3];  // also scratch of the step-up move
+  float origin[3];
+  float angles[3];
+  float oldAngles[3];
+  float velocity[3];
+  float moveDir[3];      // horizontal push of a water jump
+  float baseVelocity[3]; // conveyors and currents
+  float viewOffset[3];
+  float duckTime;  // milliseconds left of the duck transition
+  std::int32_t inDuck;
+  std::int32_t stepSoundTime;  // milliseconds to the next footstep
+  std::int32_t stepLeft;
+  float fallVelocity;
+  float punchAngle[3];
+  float swimTime;  // milliseconds to the next swim sound
+  unsigned char unread176[8];
+  std::int32_t flags;
+  std::int32_t useHull;  // 0 standing, 1 ducked, 2 point
+  float gravity;         // scale; 0 means 1
+  float friction;
+  std::int32_t oldButtons;
+  float waterJumpTime;  // milliseconds
+  std::int32_t dead;
+  std::int32_t deadFlag;
+  std::int32_t spectator;
+  std::int32_t moveType;
+  std::int32_t groundEntity;  // -1 airborne
+  std::int32_t waterLevel;
+  std::int32_t waterType;
+  std::int32_t oldWaterLevel;
+  char textureName[256];
+  char textureType;
+  unsigned char unread497[3];
+  float maxSpeed;
+  float clientMaxSpeed;  // 0 = none
+  std::int32_t userInt1;  // observer mode
+  std::int32_t userInt2;  // observed entity
+  std::int32_t userInt3;  // status bits; 0x10 forbids ducking
+  std::int32_t unread520;
+  float unread524;
+  float userFloat2;  // jump slow-down timer, milliseconds
+  unsigned char unread532[56];
+  std::int32_t physEntityCount;
+  PhysEntity physEntities[kMaxPhysEntities];
+  std::int32_t moveEntityCount;
+  PhysEntity moveEntities[kMaxMoveEntities];
+  std::int32_t visEntityCount;
+  PhysEntity visEntities[kMaxPhysEntities];
+  UserCommand command;
+  std::int32_t touchCount;
+  TraceResult touches[kMaxTouches];
+  char physInfo[256];
+  MoveVars* moveVars;
+  float playerMins[4][3];
+  float playerMaxs[4][3];
+  // Engine callbacks; only these are called.
+  const char* (*InfoValueOf)(const char* keyString, const char* key);
+  void* unreadFn1;
+  int (*TestPosition)(const float* position, TraceResult* trace);
+  void* unreadFn3;
+  void (*DeveloperPrintf)(const char* format, ...);
+  void (*ConsolePrintf)(const char* format, ...);
+  double (*ClockSeconds)();
+  void (*ReportStuck)(int entity, TraceResult* trace);
+  int (*PointContents)(const float* point, int* trueContents);
+  void* unreadFn9;
+  int (*HullContentsAt)(MoveHull* hull, int firstClipNode, const float* point);
+  TraceResult (*PlayerTrace)(const float* start, const float* end, int traceFlags, int ignore);
+  void* unreadFn12;
+  int (*RandomLong)(int low, int high);
+  void* unreadFn14;
+  int (*ModelKindOf)(Model* model);
+  void (*ModelBoundsOf)(Model* model, float* mins, float* maxs);
+  MoveHull* (*HullOfModel)(PhysEntity* entity, float* offset);
+  float (*TraceOneModel)(PhysEntity* entity, const float* start, const float* end, TraceResult* out);
+  void* unreadFn19;
+  unsigned char* (*LoadFile)(const char* path, int usage, int* length);
+  void (*FreeFile)(unsigned char* data);
+  char* (*ReadLine)(unsigned char* data, int length, int* position, char* buffer, int size);
+  std::int32_t runFuncs;  // non-zero when effects may play for this command
+  void (*PlaySound)(int channel, const char* sample, float volume, float attenuation, int flags,
+                    int pitch);
+  const char* (*TraceTexture)(int groundEntity, const float* start, const float* end);
+};
+
 // ---- callback shapes handed to the engine ----------------------------------
 
 using CommandFunc = void (*)();
@@ -883,6 +1052,118 @@ ENGINE_FIELD(StudioLighting, color, 8);
 #if UINTPTR_MAX == 0xFFFFFFFFu
 ENGINE_FIELD(StudioLighting, lightDirection, 20);
 static_assert(sizeof(StudioLighting) == 24);
+#endif
+
+static_assert(sizeof(TraceResult) == 68);
+ENGINE_FIELD(TraceResult, startSolid, 4);
+ENGINE_FIELD(TraceResult, fraction, 16);
+ENGINE_FIELD(TraceResult, endPos, 20);
+ENGINE_FIELD(TraceResult, planeNormal, 32);
+ENGINE_FIELD(TraceResult, entity, 48);
+ENGINE_FIELD(TraceResult, deltaVelocity, 52);
+
+ENGINE_FIELD(MoveVars, stopSpeed, 4);
+ENGINE_FIELD(MoveVars, spectatorMaxSpeed, 12);
+ENGINE_FIELD(MoveVars, accelerate, 16);
+ENGINE_FIELD(MoveVars, airAccelerate, 20);
+ENGINE_FIELD(MoveVars, friction, 28);
+ENGINE_FIELD(MoveVars, edgeFriction, 32);
+ENGINE_FIELD(MoveVars, bounce, 44);
+ENGINE_FIELD(MoveVars, stepSize, 48);
+ENGINE_FIELD(MoveVars, maxVelocity, 52);
+ENGINE_FIELD(MoveVars, footsteps, 64);
+ENGINE_FIELD(MoveVars, rollAngle, 100);
+ENGINE_FIELD(MoveVars, rollSpeed, 104);
+
+// Pointer-free up to the first physics entity.
+ENGINE_FIELD(PhysEntity, player, 32);
+ENGINE_FIELD(PhysEntity, origin, 36);
+ENGINE_FIELD(PhysEntity, model, 48);
+ENGINE_FIELD(PlayerMove, isServer, 4);
+ENGINE_FIELD(PlayerMove, isMultiplayer, 8);
+ENGINE_FIELD(PlayerMove, frameTime, 16);
+ENGINE_FIELD(PlayerMove, forward, 20);
+ENGINE_FIELD(PlayerMove, right, 32);
+ENGINE_FIELD(PlayerMove, up, 44);
+ENGINE_FIELD(PlayerMove, origin, 56);
+ENGINE_FIELD(PlayerMove, angles, 68);
+ENGINE_FIELD(PlayerMove, oldAngles, 80);
+ENGINE_FIELD(PlayerMove, velocity, 92);
+ENGINE_FIELD(PlayerMove, moveDir, 104);
+ENGINE_FIELD(PlayerMove, baseVelocity, 116);
+ENGINE_FIELD(PlayerMove, viewOffset, 128);
+ENGINE_FIELD(PlayerMove, duckTime, 140);
+ENGINE_FIELD(PlayerMove, inDuck, 144);
+ENGINE_FIELD(PlayerMove, stepSoundTime, 148);
+ENGINE_FIELD(PlayerMove, stepLeft, 152);
+ENGINE_FIELD(PlayerMove, fallVelocity, 156);
+ENGINE_FIELD(PlayerMove, punchAngle, 160);
+ENGINE_FIELD(PlayerMove, swimTime, 172);
+ENGINE_FIELD(PlayerMove, flags, 184);
+ENGINE_FIELD(PlayerMove, useHull, 188);
+ENGINE_FIELD(PlayerMove, gravity, 192);
+ENGINE_FIELD(PlayerMove, friction, 196);
+ENGINE_FIELD(PlayerMove, oldButtons, 200);
+ENGINE_FIELD(PlayerMove, waterJumpTime, 204);
+ENGINE_FIELD(PlayerMove, dead, 208);
+ENGINE_FIELD(PlayerMove, deadFlag, 212);
+ENGINE_FIELD(PlayerMove, spectator, 216);
+ENGINE_FIELD(PlayerMove, moveType, 220);
+ENGINE_FIELD(PlayerMove, groundEntity, 224);
+ENGINE_FIELD(PlayerMove, waterLevel, 228);
+ENGINE_FIELD(PlayerMove, waterType, 232);
+ENGINE_FIELD(PlayerMove, oldWaterLevel, 236);
+ENGINE_FIELD(PlayerMove, textureName, 240);
+ENGINE_FIELD(PlayerMove, textureType, 496);
+ENGINE_FIELD(PlayerMove, maxSpeed, 500);
+ENGINE_FIELD(PlayerMove, clientMaxSpeed, 504);
+ENGINE_FIELD(PlayerMove, userInt1, 508);
+ENGINE_FIELD(PlayerMove, userInt2, 512);
+ENGINE_FIELD(PlayerMove, userInt3, 516);
+ENGINE_FIELD(PlayerMove, userFloat2, 528);
+ENGINE_FIELD(PlayerMove, physEntityCount, 588);
+ENGINE_FIELD(PlayerMove, physEntities, 592);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(PhysEntity, info, 80);
+ENGINE_FIELD(PhysEntity, angles, 84);
+ENGINE_FIELD(PhysEntity, solid, 96);
+ENGINE_FIELD(PhysEntity, skin, 100);
+ENGINE_FIELD(PhysEntity, renderMode, 104);
+ENGINE_FIELD(PhysEntity, moveType, 124);
+ENGINE_FIELD(PhysEntity, classNumber, 140);
+static_assert(sizeof(PhysEntity) == 224);
+ENGINE_FIELD(MoveHull, firstClipNode, 8);
+ENGINE_FIELD(PlayerMove, moveEntityCount, 134992);
+ENGINE_FIELD(PlayerMove, moveEntities, 134996);
+ENGINE_FIELD(PlayerMove, visEntityCount, 149332);
+ENGINE_FIELD(PlayerMove, visEntities, 149336);
+ENGINE_FIELD(PlayerMove, command, 283736);
+ENGINE_FIELD(PlayerMove, touchCount, 283788);
+ENGINE_FIELD(PlayerMove, touches, 283792);
+ENGINE_FIELD(PlayerMove, physInfo, 324592);
+ENGINE_FIELD(PlayerMove, moveVars, 324848);
+ENGINE_FIELD(PlayerMove, playerMins, 324852);
+ENGINE_FIELD(PlayerMove, playerMaxs, 324900);
+ENGINE_FIELD(PlayerMove, InfoValueOf, 324948);
+ENGINE_FIELD(PlayerMove, TestPosition, 324956);
+ENGINE_FIELD(PlayerMove, DeveloperPrintf, 324964);
+ENGINE_FIELD(PlayerMove, ConsolePrintf, 324968);
+ENGINE_FIELD(PlayerMove, ClockSeconds, 324972);
+ENGINE_FIELD(PlayerMove, ReportStuck, 324976);
+ENGINE_FIELD(PlayerMove, PointContents, 324980);
+ENGINE_FIELD(PlayerMove, HullContentsAt, 324988);
+ENGINE_FIELD(PlayerMove, PlayerTrace, 324992);
+ENGINE_FIELD(PlayerMove, RandomLong, 325000);
+ENGINE_FIELD(PlayerMove, ModelKindOf, 325008);
+ENGINE_FIELD(PlayerMove, ModelBoundsOf, 325012);
+ENGINE_FIELD(PlayerMove, HullOfModel, 325016);
+ENGINE_FIELD(PlayerMove, TraceOneModel, 325020);
+ENGINE_FIELD(PlayerMove, LoadFile, 325028);
+ENGINE_FIELD(PlayerMove, FreeFile, 325032);
+ENGINE_FIELD(PlayerMove, ReadLine, 325036);
+ENGINE_FIELD(PlayerMove, runFuncs, 325040);
+ENGINE_FIELD(PlayerMove, PlaySound, 325044);
+ENGINE_FIELD(PlayerMove, TraceTexture, 325048);
 #endif
 
 ENGINE_SLOT(TriangleApi, SetRenderMode, 1);

@@ -11,6 +11,7 @@
 #include "module_exports.h"
 #include "player_hud_info.h"
 #include "voice_status.h"
+#include "player_move.h"
 
 // The input's commands and settings come before the HUD's.
 CLIENT_EXPORT void HUD_Init() {
@@ -97,12 +98,11 @@ CLIENT_EXPORT int HUD_GetPlayerTeam(int playerIndex) {
   return g_PlayerHudInfo[playerIndex].team;
 }
 
-CLIENT_EXPORT void HUD_PlayerMove(PlayerMove* pm, int server) {}
+CLIENT_EXPORT void HUD_PlayerMove(PlayerMove* pm, int server) { PlayerMove_Run(pm, server); }
 
-CLIENT_EXPORT void HUD_PlayerMoveInit(PlayerMove* pm) {}
+CLIENT_EXPORT void HUD_PlayerMoveInit(PlayerMove* pm) { PlayerMove_Init(pm); }
 
-// Concrete, the material of a texture that no material list names.
-CLIENT_EXPORT char HUD_PlayerMoveTexture(const char* name) { return 'C'; }
+CLIENT_EXPORT char HUD_PlayerMoveTexture(const char* name) { return PlayerMove_TextureType(name); }
 
 CLIENT_EXPORT void HUD_PostRunCmd(LocalState* from, LocalState* to, UserCommand* cmd, int runFuncs,
                                   double time, unsigned randomSeed) {}
