@@ -302,29 +302,33 @@ static int write_reference_files(void)
             write_reference_skeleton(&out);
             write_smd_triangles(&out, model);
             text_flush(&out);
-            std::fclose(file);
+            if (!close_output_file(file)) {
+                log_print("ERROR: Couldn't write %s.", path);
+                return 0;
+            }
             log_print("Reference: %s.", path);
         }
     }
     return 1;
 }
 
-void write_reference_smds(void)
+int write_reference_smds(void)
 {
     if (!alloc_bone_matrices(&g_pose_matrices))
-        return;
+        return 0;
     if (has_bind_matrices() && !alloc_bone_matrices(&g_skinning_matrices)) {
         free_bone_matrices(&g_pose_matrices);
-        return;
+        return 0;
     }
     compute_bone_matrices();
     if (has_bind_matrices())
         compute_skinning_matrices();
     else if (has_weights())
         log_puts("WARNING: Vertex weights without bone bind matrices; weighting with the bone poses.");
-    write_reference_files();
+    const int written = write_reference_files();
     free_bone_matrices(&g_pose_matrices);
     free_bone_matrices(&g_skinning_matrices);
+    return written;
 }
 
 static const StudioFile kNoFile = {};
@@ -373,7 +377,7 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
     return 1;
 }
 
-void write_sequence_smds(void)
+int write_sequence_smds(void)
 {
     const StudioHeader &hdr = g_Model.header;
     char path[STUDIO_PATH_SIZE];
@@ -382,7 +386,7 @@ void write_sequence_smds(void)
     if (dir_length < 0 || !make_output_directory(path)) {
         log_puts("ERROR: Destination path is too long or write permission denied. Couldn't create directory for "
                  "sequences.");
-        return;
+        return 0;
     }
     static TextOutput out;
     for (int i = 0; i < hdr.sequence_count; ++i) {
@@ -397,22 +401,27 @@ void write_sequence_smds(void)
                                                                   b + 1);
             if (fitted < 0) {
                 log_print("ERROR: Destination path is too long. Couldn't write %s.smd.", label);
-                return;
+                return 0;
             }
             FILE *file = std::fopen(path, "w");
             if (file == nullptr) {
                 log_print("ERROR: Couldn't write %s.", path);
-                return;
+                return 0;
             }
             text_begin(&out, file);
             text_puts(&out, "version 1\n");
             write_smd_nodes(&out);
             const int written = write_smd_animation(&out, seq, b);
             text_flush(&out);
-            std::fclose(file);
+            const int closed = close_output_file(file);
             if (!written)
-                return;
+                return 0;
+            if (!closed) {
+                log_print("ERROR: Couldn't write %s.", path);
+                return 0;
+            }
             log_print("Sequence: %s.", path);
         }
     }
+    return 1;
 }

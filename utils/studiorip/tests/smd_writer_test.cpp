@@ -348,6 +348,7 @@ TEST_F(SmdWriter, SequenceWriterReportsWhatItCannotWrite)
     load(moving_model(), OPT_ANIMS_DIR);
     std::filesystem::create_directories("anims/run.smd");
     WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.result, 0);
     EXPECT_EQ(log.err, "ERROR: Couldn't write anims/run.smd.\n");
 
     std::filesystem::remove_all("anims");
