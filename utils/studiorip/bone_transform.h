@@ -43,6 +43,13 @@ struct ChannelCursor {
     int64_t run;
     int run_first_frame; // first frame that the current run covers
     int valid, total;    // the current run's header; total -1 before it is read
+    // The current run's stored values, of which the first readable lie inside
+    // the file (all valid of them unless the run is cut off by the file's end).
+    const unsigned char *values;
+    int readable;
+    // Frames from run_first_frame on that read values[min(k, valid - 1)]
+    // directly: the run's total when all its values are readable, else 0.
+    int direct_frames;
 };
 
 struct BoneCursor {

@@ -56,9 +56,7 @@ static void write_reference_skeleton(TextOutput *out)
     for (int i = 0; i < hdr.bone_count; ++i) {
         StudioBone bone = {};
         studio_read(g_Model.main.data, g_Model.main.size, hdr.bone_offset, i, &bone);
-        text_int(out, i, 3);
-        text_floats(out, bone.value, 6);
-        text_write(out, "\n", 1);
+        text_values_line(out, i, 0, bone.value, 6);
     }
     text_puts(out, "end\n");
 }
@@ -365,10 +363,7 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
             if (bones[j].parent == -1)
                 adjust_root_bone(values, f, seq.frame_count, seq.linear_movement);
             wrap_angles(&values[3]);
-            text_int(out, j, 3);
-            text_write(out, "  ", 2);
-            text_floats(out, values, 6);
-            text_write(out, "\n", 1);
+            text_values_line(out, j, 2, values, 6);
         }
     }
     text_puts(out, "end\n");

@@ -137,13 +137,20 @@ bool read_bmp(const std::string &bytes, BmpImage *image)
     return true;
 }
 
+std::string bmp_name(int width)
+{
+    std::string name = std::to_string(width);
+    name += "wide.bmp";
+    return name;
+}
+
 TEST_F(TextureWriter, BmpRowsArePaddedToFourBytes)
 {
     const int kWidths[] = {1, 2, 3, 5, 7, 64};
     const int kHeight = 3;
     std::vector<MbTexture> textures;
     for (int width : kWidths)
-        textures.push_back(make_texture("w" + std::to_string(width) + ".bmp", 0, width, kHeight));
+        textures.push_back(make_texture(bmp_name(width), 0, width, kHeight));
     load(textured_model(textures));
     WriterLog log = run(write_textures);
     EXPECT_EQ(log.result, 1);
@@ -153,9 +160,9 @@ TEST_F(TextureWriter, BmpRowsArePaddedToFourBytes)
         palette.insert(palette.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
                                        static_cast<uint8_t>(i / 2)});
     for (int width : kWidths) {
-        SCOPED_TRACE("width " + std::to_string(width));
+        SCOPED_TRACE(bmp_name(width));
         BmpImage image;
-        if (!read_bmp(read_file("w" + std::to_string(width) + ".bmp"), &image))
+        if (!read_bmp(read_file(bmp_name(width)), &image))
             continue;
         EXPECT_EQ(image.width, width);
         EXPECT_EQ(image.height, kHeight);
