@@ -50,6 +50,7 @@ struct ChannelCursor {
     // Frames from run_first_frame on that read values[min(k, valid - 1)]
     // directly: the run's total when all its values are readable, else 0.
     int direct_frames;
+    int run_end; // run_first_frame + total, at most INT_MAX
 };
 
 struct BoneCursor {
@@ -63,8 +64,9 @@ void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_o
 // The six channel values of the bone at frame. The cursor moves on from where
 // it stands, so walking the frames in order reads each stream once; a frame
 // before the cursor starts the stream over. A stream that leaves its file
-// yields the default value.
-void decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6]);
+// yields the default value. Returns the first frame after frame whose values
+// may differ: the frames in between decode to these same values.
+int decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6]);
 void decode_bone_frame(const StudioBone *bone, const StudioFile *file, int64_t anim_offset, float values[6],
                        int frame);
 

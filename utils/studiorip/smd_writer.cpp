@@ -331,15 +331,26 @@ int write_reference_smds(void)
 
 static const StudioFile kNoFile = {};
 
+// The last animation line of a bone. A bone that holds still writes the same
+// line frame after frame, which is copied instead of decoded and formatted again.
+struct BoneLine {
+    float values[6];
+    int until;  // frames before it are known to decode to values
+    int length; // 0 when no line is kept (none yet, or it did not fit)
+    char text[128];
+};
+
 int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
 {
     const StudioHeader &hdr = g_Model.header;
     const int bone_count = hdr.bone_count > 0 ? hdr.bone_count : 0;
     StudioBone *bones = static_cast<StudioBone *>(std::calloc(bone_count + 1, sizeof(StudioBone)));
     BoneCursor *cursors = static_cast<BoneCursor *>(std::calloc(bone_count + 1, sizeof(BoneCursor)));
-    if (bones == nullptr || cursors == nullptr) {
+    BoneLine *lines = static_cast<BoneLine *>(std::calloc(bone_count + 1, sizeof(BoneLine)));
+    if (bones == nullptr || cursors == nullptr || lines == nullptr) {
         std::free(bones);
         std::free(cursors);
+        std::free(lines);
         log_puts("ERROR: Couldn't allocate memory for animation decoding.");
         return 0;
     }
@@ -358,17 +369,37 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
         text_int(out, f, 0);
         text_puts(out, "\n");
         for (int j = 0; j < bone_count; ++j) {
+            BoneLine &line = lines[j];
+            if (f < line.until && line.length > 0) {
+                text_write(out, line.text, static_cast<size_t>(line.length));
+                continue;
+            }
             float values[6];
-            decode_bone_cursor(&bones[j], &cursors[j], f, values);
-            if (bones[j].parent == -1)
+            line.until = decode_bone_cursor(&bones[j], &cursors[j], f, values);
+            // A root bone moves with the frame number.
+            if (bones[j].parent == -1) {
                 adjust_root_bone(values, f, seq.frame_count, seq.linear_movement);
+                line.until = f + 1;
+            }
             wrap_angles(&values[3]);
-            text_values_line(out, j, 2, values, 6);
+            // Equal bits print equal text, so the kept line is the line.
+            if (line.length > 0 && std::memcmp(line.values, values, sizeof(values)) == 0) {
+                text_write(out, line.text, static_cast<size_t>(line.length));
+                continue;
+            }
+            const size_t length = text_values_line(out, j, 2, values, 6);
+            line.length = 0;
+            if (length <= sizeof(line.text)) {
+                std::memcpy(line.values, values, sizeof(values));
+                std::memcpy(line.text, out->buffer + out->used - length, length);
+                line.length = static_cast<int>(length);
+            }
         }
     }
     text_puts(out, "end\n");
     std::free(bones);
     std::free(cursors);
+    std::free(lines);
     return 1;
 }
 

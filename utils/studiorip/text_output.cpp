@@ -59,19 +59,26 @@ struct DigitTriples {
 };
 static constexpr DigitTriples kTriples;
 
-// "0." to "999.", the whole part of a number below 1000 and its point, eight
-// bytes apart; the last byte of an entry is the length of its text.
+// " 0." to " 999." and " -0." to " -999.": a blank, the sign, the whole part
+// of a number below 1000 and its point, eight bytes apart; the last byte of
+// an entry is the length of its text.
 struct WholeParts {
-    char entry[1000][8];
+    char entry[2][1000][8];
     constexpr WholeParts() : entry()
     {
-        for (int i = 0; i < 1000; ++i) {
-            const int digits = i < 10 ? 1 : i < 100 ? 2 : 3;
-            for (int d = 0; d < digits; ++d)
-                entry[i][d] = kTriples.text[i][3 - digits + d];
-            entry[i][digits] = '.';
-            entry[i][7] = static_cast<char>(digits + 1);
-        }
+        for (int negative = 0; negative < 2; ++negative)
+            for (int i = 0; i < 1000; ++i) {
+                char *e = entry[negative][i];
+                const int digits = i < 10 ? 1 : i < 100 ? 2 : 3;
+                int n = 0;
+                e[n++] = ' ';
+                if (negative)
+                    e[n++] = '-';
+                for (int d = 0; d < digits; ++d)
+                    e[n++] = kTriples.text[i][3 - digits + d];
+                e[n++] = '.';
+                e[7] = static_cast<char>(n);
+            }
     }
 };
 static constexpr WholeParts kWholeParts;
@@ -89,35 +96,43 @@ static int put_digits(char *dst, uint32_t value)
     return len + 3;
 }
 
-// Writes "%f" of value at dst and returns its end; the bytes after the end may
-// be overwritten too. dst needs room for 64 bytes.
-static inline char *put_float6(char *dst, float value)
+// Writes " %f" of value at dst and returns its end; the bytes after the end
+// may be overwritten too. dst needs room for 72 bytes.
+static inline char *put_blank_float6(char *dst, float value)
 {
     const float magnitude = std::fabs(value);
     // From 2^32 up, and for infinities and NaN, the library's own conversion.
-    if (!(magnitude < 4294967296.0f)) [[unlikely]]
-        return dst + Ut_snprintf(dst, 64, "%f", static_cast<double>(value));
+    if (!(magnitude < 4294967296.0f)) [[unlikely]] {
+        *dst = ' ';
+        return dst + 1 + Ut_snprintf(dst + 1, 64, "%f", static_cast<double>(value));
+    }
 
     // A float has 24 significant bits and 10^6 needs 14 more, so the product
-    // is exact in double; adding and taking away 2^52 then rounds it to the
-    // nearest integer, ties to even, as the standard conversion rounds.
-    const double exact = static_cast<double>(magnitude) * 1e6;
-    const uint64_t scaled = static_cast<uint64_t>(static_cast<int64_t>((exact + 0x1p52) - 0x1p52));
+    // is exact in double. Adding 2^52 rounds it to the nearest integer, ties
+    // to even, as the standard conversion rounds, and leaves that integer in
+    // the low 52 bits of the sum (below 2^32 x 10^6 < 2^52, it fits).
+    const double rounded = static_cast<double>(magnitude) * 1e6 + 0x1p52;
+    uint64_t scaled;
+    std::memcpy(&scaled, &rounded, sizeof(scaled));
+    scaled &= (uint64_t{1} << 52) - 1;
     const uint32_t whole = static_cast<uint32_t>(scaled / 1000000u);
     const uint32_t fraction = static_cast<uint32_t>(scaled - static_cast<uint64_t>(whole) * 1000000u);
 
-    // Signs and digit counts vary from number to number, so they move the
-    // write position instead of choosing a branch. Every copy below may
-    // write past its text; the next one covers that.
+    // Signs and digit counts vary from number to number, so they choose a
+    // table entry and move the write position instead of taking a branch.
+    // Every copy below may write past its text; the next one covers that.
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t negative = bits >> 31;
     char *at = dst;
-    *at = '-';
-    at += bits >> 31;
     if (whole < 1000) [[likely]] {
-        std::memcpy(at, kWholeParts.entry[whole], 8);
-        at += kWholeParts.entry[whole][7];
+        const char *entry = kWholeParts.entry[negative][whole];
+        std::memcpy(at, entry, 8);
+        at += entry[7];
     } else {
+        at[0] = ' ';
+        at[1] = '-';
+        at += 1 + negative;
         at += put_digits(at, whole);
         *at++ = '.';
     }
@@ -128,9 +143,12 @@ static inline char *put_float6(char *dst, float value)
 
 int format_float6(char *dst, float value)
 {
-    char *end = put_float6(dst, value);
-    *end = '\0';
-    return static_cast<int>(end - dst);
+    char text[80];
+    const char *end = put_blank_float6(text, value);
+    const int length = static_cast<int>(end - text) - 1;
+    std::memcpy(dst, text + 1, static_cast<size_t>(length));
+    dst[length] = '\0';
+    return length;
 }
 
 // "%*i" of value at dst, right-aligned in at least width (up to 16)
@@ -169,7 +187,8 @@ static void commit(TextOutput *out, const char *end)
     out->used = static_cast<size_t>(end - out->buffer);
 }
 
-// Bytes that " %f" of one value may take in the buffer.
+// Bytes that " %f" of one value may take in the buffer: the library's form
+// (a blank and up to 64 bytes) is the longest.
 static const size_t kFloatRoom = 72;
 
 void text_float(TextOutput *out, float value)
@@ -182,10 +201,8 @@ void text_floats(TextOutput *out, const float *values, int count)
     for (int done = 0; done < count; done += 16) {
         const int batch = count - done < 16 ? count - done : 16;
         char *at = reserve(out, kFloatRoom * static_cast<size_t>(batch));
-        for (int i = 0; i < batch; ++i) {
-            *at = ' ';
-            at = put_float6(at + 1, values[done + i]);
-        }
+        for (int i = 0; i < batch; ++i)
+            at = put_blank_float6(at, values[done + i]);
         commit(out, at);
     }
 }
@@ -195,16 +212,15 @@ void text_int(TextOutput *out, int value, int width)
     commit(out, put_int(reserve(out, 32), value, width));
 }
 
-void text_values_line(TextOutput *out, int index, int blanks, const float *values, int count)
+size_t text_values_line(TextOutput *out, int index, int blanks, const float *values, int count)
 {
-    char *at = reserve(out, 32 + 2 + kFloatRoom * 16 + 1);
-    at = put_int(at, index, 3);
+    char *const start = reserve(out, 32 + 2 + kFloatRoom * 16 + 1);
+    char *at = put_int(start, index, 3);
     std::memcpy(at, "  ", 2);
     at += blanks;
-    for (int i = 0; i < count; ++i) {
-        *at = ' ';
-        at = put_float6(at + 1, values[i]);
-    }
+    for (int i = 0; i < count; ++i)
+        at = put_blank_float6(at, values[i]);
     *at++ = '\n';
     commit(out, at);
+    return static_cast<size_t>(at - start);
 }
