@@ -1,6 +1,7 @@
 // Skeleton arithmetic for the SMD writers; see bone_transform.h.
 #include "bone_transform.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,8 @@ void compute_skinning_matrices(void)
 
 static float wrap_angle(float a)
 {
+    if (a < kPi && a >= -kPi) // most angles: the loops below would not change them
+        return a;
     if (!std::isfinite(a))
         return a;
     if (a >= kWrapLoopLimit || a < -kWrapLoopLimit)
@@ -162,6 +165,7 @@ static void start_channel(ChannelCursor *ch)
     ch->run = ch->first_run;
     ch->run_first_frame = 0;
     ch->total = -1;
+    ch->direct_frames = 0;
 }
 
 void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_offset)
@@ -176,8 +180,9 @@ void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_o
     }
 }
 
-// Stored value of the channel at frame; 0 when the stream leaves its file.
-static int channel_value(const StudioFile *file, ChannelCursor *ch, int frame)
+// Moves the cursor to the run that covers frame. Returns 0 when the stream
+// leaves its file before it.
+static int seek_run(const StudioFile *file, ChannelCursor *ch, int frame)
 {
     if (frame < ch->run_first_frame)
         start_channel(ch);
@@ -193,24 +198,59 @@ static int channel_value(const StudioFile *file, ChannelCursor *ch, int frame)
         }
         ch->valid = head.valid;
         ch->total = head.total;
+        // The head lies inside the file, so the values start at most at its end.
+        const int64_t room = (static_cast<int64_t>(file->size) - ch->run) / 2 - 1;
+        ch->readable = room < ch->valid ? static_cast<int>(room) : ch->valid;
+        ch->values = file->data + ch->run + sizeof(int16_t);
+        ch->direct_frames = ch->valid > 0 && ch->readable == ch->valid ? ch->total : 0;
+        const int64_t end = static_cast<int64_t>(ch->run_first_frame) + ch->total;
+        ch->run_end = end < INT_MAX ? static_cast<int>(end) : INT_MAX;
     }
-    const int k = frame - ch->run_first_frame;
+    return 1;
+}
+
+// Stored value of the channel at frame; 0 when the stream leaves its file.
+// Lowers *until to the first frame after frame whose value may differ.
+static inline int channel_value(const StudioFile *file, ChannelCursor *ch, int frame, int *until)
+{
+    int k = frame - ch->run_first_frame;
+    int16_t value;
+    if (static_cast<unsigned>(k) < static_cast<unsigned>(ch->direct_frames)) [[likely]] {
+        // From its last stored value on, a run repeats it to its end.
+        const int last = ch->valid - 1;
+        const int index = k < last ? k : last;
+        const int same_until = k < last ? frame + 1 : ch->run_end;
+        *until = same_until < *until ? same_until : *until;
+        std::memcpy(&value, ch->values + static_cast<size_t>(index) * sizeof(int16_t), sizeof(value));
+        return value;
+    }
+    *until = frame + 1;
+    if (k < 0 || k >= ch->total) {
+        if (!seek_run(file, ch, frame))
+            return 0;
+        k = frame - ch->run_first_frame;
+    }
     const int index = k < ch->valid ? k : ch->valid - 1;
     // A run without stored values has nothing to repeat.
-    int16_t value = 0;
-    if (index >= 0)
-        studio_read(file->data, file->size, ch->run, 1 + index, &value);
+    if (index < 0 || index >= ch->readable)
+        return 0;
+    std::memcpy(&value, ch->values + static_cast<size_t>(index) * sizeof(int16_t), sizeof(value));
     return value;
 }
 
-void decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6])
+int decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6])
 {
+    int until = INT_MAX;
     for (int c = 0; c < STUDIO_CHANNELS; ++c) {
-        values[c] = bone->value[c];
         ChannelCursor *ch = &cursor->channel[c];
-        if (ch->first_run != 0)
-            values[c] = static_cast<float>(channel_value(cursor->file, ch, frame)) * bone->scale[c] + bone->value[c];
+        if (ch->first_run == 0) {
+            values[c] = bone->value[c];
+            continue;
+        }
+        const int stored = channel_value(cursor->file, ch, frame, &until);
+        values[c] = static_cast<float>(stored) * bone->scale[c] + bone->value[c];
     }
+    return until;
 }
 
 void decode_bone_frame(const StudioBone *bone, const StudioFile *file, int64_t anim_offset, float values[6],

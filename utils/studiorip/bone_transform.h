@@ -43,6 +43,14 @@ struct ChannelCursor {
     int64_t run;
     int run_first_frame; // first frame that the current run covers
     int valid, total;    // the current run's header; total -1 before it is read
+    // The current run's stored values, of which the first readable lie inside
+    // the file (all valid of them unless the run is cut off by the file's end).
+    const unsigned char *values;
+    int readable;
+    // Frames from run_first_frame on that read values[min(k, valid - 1)]
+    // directly: the run's total when all its values are readable, else 0.
+    int direct_frames;
+    int run_end; // run_first_frame + total, at most INT_MAX
 };
 
 struct BoneCursor {
@@ -56,8 +64,9 @@ void init_bone_cursor(BoneCursor *cursor, const StudioFile *file, int64_t anim_o
 // The six channel values of the bone at frame. The cursor moves on from where
 // it stands, so walking the frames in order reads each stream once; a frame
 // before the cursor starts the stream over. A stream that leaves its file
-// yields the default value.
-void decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6]);
+// yields the default value. Returns the first frame after frame whose values
+// may differ: the frames in between decode to these same values.
+int decode_bone_cursor(const StudioBone *bone, BoneCursor *cursor, int frame, float values[6]);
 void decode_bone_frame(const StudioBone *bone, const StudioFile *file, int64_t anim_offset, float values[6],
                        int frame);
 

@@ -17,7 +17,9 @@ enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 static int run(int argc, char **argv)
 {
     int positional = argc - Ut_optind;
-    if (positional < 1) {
+    // A third argument is most likely a misplaced option: refuse it rather
+    // than write somewhere the user did not ask for.
+    if (positional < 1 || positional > 2) {
         print_usage(argv[0]);
         return EXIT_USAGE;
     }
@@ -33,13 +35,14 @@ static int run(int argc, char **argv)
         return EXIT_FAILED;
     if (!load_model(argv[Ut_optind]))
         return EXIT_FAILED;
-    // Each writer reports its own failures; a failed one ends only itself.
-    write_qc();
-    write_reference_smds();
-    write_sequence_smds();
-    write_textures();
+    // Each writer reports its own failures; a failed one ends only itself,
+    // and any failure makes the exit code.
+    int written = write_qc();
+    written &= write_reference_smds();
+    written &= write_sequence_smds();
+    written &= write_textures();
     log_puts("Done.");
-    return EXIT_OK;
+    return written ? EXIT_OK : EXIT_FAILED;
 }
 
 int main(int argc, char **argv)

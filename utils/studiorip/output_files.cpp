@@ -32,3 +32,9 @@ int make_output_directory(const char *dir)
         path[--length] = '\0';
     return length == 0 || make_directory(path);
 }
+
+int close_output_file(FILE *file)
+{
+    const bool failed = std::ferror(file) != 0;
+    return (std::fclose(file) == 0) && !failed;
+}

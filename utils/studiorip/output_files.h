@@ -3,6 +3,7 @@
 // comment or a line of the text they go into) and the output directories.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 // Copies the name in a field of field_size bytes (ending at the field's last
 // byte when it has no terminator) into dst, which holds field_size bytes.
@@ -20,3 +21,7 @@ inline void script_safe_name(char (&dst)[N], const char (&field)[N])
 // for an existing directory. Returns 1 when it exists afterwards; an empty
 // text is the working directory.
 int make_output_directory(const char *dir);
+
+// Closes a file a writer has written. Returns 0 when a write to it or the
+// close itself failed (a full disk shows only here, buffered writes hide it).
+int close_output_file(FILE *file);

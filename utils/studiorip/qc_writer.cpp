@@ -148,7 +148,9 @@ static unsigned char *varying_skin_columns(void)
 static void write_texture_groups(FILE *file)
 {
     const StudioHeader &th = g_Model.texture_header;
-    if (th.skin_family_count < 2)
+    // Without skin references every family's group would be empty; a hostile
+    // file could list a billion of them.
+    if (th.skin_family_count < 2 || th.skin_ref_count <= 0)
         return;
     unsigned char *varies = varying_skin_columns();
     if (varies == nullptr)
@@ -362,18 +364,18 @@ void write_sequences(FILE *file)
     std::fputs("\n", file);
 }
 
-void write_qc(void)
+int write_qc(void)
 {
     const StudioHeader &hdr = g_Model.header;
     char path[STUDIO_PATH_SIZE];
     if (Ut_snprintf(path, sizeof(path), "%s%s.qc", g_Options.target_dir, g_Model.base_name) < 0) {
         log_print("ERROR: Destination path is too long. Couldn't write %s.qc.", g_Model.base_name);
-        return;
+        return 0;
     }
     FILE *file = std::fopen(path, "w");
     if (file == nullptr) {
         log_print("ERROR: Couldn't write %s.", path);
-        return;
+        return 0;
     }
     write_header_comment(file);
 
@@ -397,6 +399,10 @@ void write_qc(void)
     write_controllers(file);
     write_sequences(file);
     std::fputs("// End of QC script.\n", file);
-    std::fclose(file);
+    if (!close_output_file(file)) {
+        log_print("ERROR: Couldn't write %s.", path);
+        return 0;
+    }
     log_print("QC Script: %s", path);
+    return 1;
 }

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 
-// Writes the QC script; a path that does not fit or a file that cannot be
-// opened is logged and nothing is written.
-void write_qc(void);
+// Writes the QC script. Returns 0 after logging a path that does not fit, a
+// file that cannot be opened (nothing is written) or a failed write.
+int write_qc(void);
 
 // Names of motion-type bits (with -m their second reading). List mode: every
 // set bit as a blank and its name. Single mode: the one name of a single bit

@@ -56,9 +56,7 @@ static void write_reference_skeleton(TextOutput *out)
     for (int i = 0; i < hdr.bone_count; ++i) {
         StudioBone bone = {};
         studio_read(g_Model.main.data, g_Model.main.size, hdr.bone_offset, i, &bone);
-        text_int(out, i, 3);
-        text_floats(out, bone.value, 6);
-        text_write(out, "\n", 1);
+        text_values_line(out, i, 0, bone.value, 6);
     }
     text_puts(out, "end\n");
 }
@@ -302,32 +300,45 @@ static int write_reference_files(void)
             write_reference_skeleton(&out);
             write_smd_triangles(&out, model);
             text_flush(&out);
-            std::fclose(file);
+            if (!close_output_file(file)) {
+                log_print("ERROR: Couldn't write %s.", path);
+                return 0;
+            }
             log_print("Reference: %s.", path);
         }
     }
     return 1;
 }
 
-void write_reference_smds(void)
+int write_reference_smds(void)
 {
     if (!alloc_bone_matrices(&g_pose_matrices))
-        return;
+        return 0;
     if (has_bind_matrices() && !alloc_bone_matrices(&g_skinning_matrices)) {
         free_bone_matrices(&g_pose_matrices);
-        return;
+        return 0;
     }
     compute_bone_matrices();
     if (has_bind_matrices())
         compute_skinning_matrices();
     else if (has_weights())
         log_puts("WARNING: Vertex weights without bone bind matrices; weighting with the bone poses.");
-    write_reference_files();
+    const int written = write_reference_files();
     free_bone_matrices(&g_pose_matrices);
     free_bone_matrices(&g_skinning_matrices);
+    return written;
 }
 
 static const StudioFile kNoFile = {};
+
+// The last animation line of a bone. A bone that holds still writes the same
+// line frame after frame, which is copied instead of decoded and formatted again.
+struct BoneLine {
+    float values[6];
+    int until;  // frames before it are known to decode to values
+    int length; // 0 when no line is kept (none yet, or it did not fit)
+    char text[128];
+};
 
 int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
 {
@@ -335,9 +346,11 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
     const int bone_count = hdr.bone_count > 0 ? hdr.bone_count : 0;
     StudioBone *bones = static_cast<StudioBone *>(std::calloc(bone_count + 1, sizeof(StudioBone)));
     BoneCursor *cursors = static_cast<BoneCursor *>(std::calloc(bone_count + 1, sizeof(BoneCursor)));
-    if (bones == nullptr || cursors == nullptr) {
+    BoneLine *lines = static_cast<BoneLine *>(std::calloc(bone_count + 1, sizeof(BoneLine)));
+    if (bones == nullptr || cursors == nullptr || lines == nullptr) {
         std::free(bones);
         std::free(cursors);
+        std::free(lines);
         log_puts("ERROR: Couldn't allocate memory for animation decoding.");
         return 0;
     }
@@ -356,24 +369,41 @@ int write_smd_animation(TextOutput *out, const StudioSequence &seq, int blend)
         text_int(out, f, 0);
         text_puts(out, "\n");
         for (int j = 0; j < bone_count; ++j) {
+            BoneLine &line = lines[j];
+            if (f < line.until && line.length > 0) {
+                text_write(out, line.text, static_cast<size_t>(line.length));
+                continue;
+            }
             float values[6];
-            decode_bone_cursor(&bones[j], &cursors[j], f, values);
-            if (bones[j].parent == -1)
+            line.until = decode_bone_cursor(&bones[j], &cursors[j], f, values);
+            // A root bone moves with the frame number.
+            if (bones[j].parent == -1) {
                 adjust_root_bone(values, f, seq.frame_count, seq.linear_movement);
+                line.until = f + 1;
+            }
             wrap_angles(&values[3]);
-            text_int(out, j, 3);
-            text_write(out, "  ", 2);
-            text_floats(out, values, 6);
-            text_write(out, "\n", 1);
+            // Equal bits print equal text, so the kept line is the line.
+            if (line.length > 0 && std::memcmp(line.values, values, sizeof(values)) == 0) {
+                text_write(out, line.text, static_cast<size_t>(line.length));
+                continue;
+            }
+            const size_t length = text_values_line(out, j, 2, values, 6);
+            line.length = 0;
+            if (length <= sizeof(line.text)) {
+                std::memcpy(line.values, values, sizeof(values));
+                std::memcpy(line.text, out->buffer + out->used - length, length);
+                line.length = static_cast<int>(length);
+            }
         }
     }
     text_puts(out, "end\n");
     std::free(bones);
     std::free(cursors);
+    std::free(lines);
     return 1;
 }
 
-void write_sequence_smds(void)
+int write_sequence_smds(void)
 {
     const StudioHeader &hdr = g_Model.header;
     char path[STUDIO_PATH_SIZE];
@@ -382,7 +412,7 @@ void write_sequence_smds(void)
     if (dir_length < 0 || !make_output_directory(path)) {
         log_puts("ERROR: Destination path is too long or write permission denied. Couldn't create directory for "
                  "sequences.");
-        return;
+        return 0;
     }
     static TextOutput out;
     for (int i = 0; i < hdr.sequence_count; ++i) {
@@ -397,22 +427,27 @@ void write_sequence_smds(void)
                                                                   b + 1);
             if (fitted < 0) {
                 log_print("ERROR: Destination path is too long. Couldn't write %s.smd.", label);
-                return;
+                return 0;
             }
             FILE *file = std::fopen(path, "w");
             if (file == nullptr) {
                 log_print("ERROR: Couldn't write %s.", path);
-                return;
+                return 0;
             }
             text_begin(&out, file);
             text_puts(&out, "version 1\n");
             write_smd_nodes(&out);
             const int written = write_smd_animation(&out, seq, b);
             text_flush(&out);
-            std::fclose(file);
+            const int closed = close_output_file(file);
             if (!written)
-                return;
+                return 0;
+            if (!closed) {
+                log_print("ERROR: Couldn't write %s.", path);
+                return 0;
+            }
             log_print("Sequence: %s.", path);
         }
     }
+    return 1;
 }

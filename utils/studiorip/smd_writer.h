@@ -7,9 +7,10 @@
 #include "studio_model.h"
 #include "text_output.h"
 
-// Each writer logs its first failure and ends there; files written before stay.
-void write_reference_smds(void);
-void write_sequence_smds(void);
+// Each writer logs its first failure and ends there, returning 0; files
+// written before stay.
+int write_reference_smds(void);
+int write_sequence_smds(void);
 
 void write_smd_nodes(TextOutput *out);
 void write_smd_triangles(TextOutput *out, const StudioBodyModel &model);

@@ -145,7 +145,9 @@ static int check_textures(void)
     for (int i = 0; i < t.texture_count; ++i) {
         StudioTexture tex{};
         studio_read(f.data, f.size, t.texture_offset, i, &tex);
-        if (tex.width < 0 || tex.height < 0)
+        // An empty texture is no image, and a zero width with a huge height
+        // would have the texture writer loop over billions of empty rows.
+        if (tex.width <= 0 || tex.height <= 0)
             return report_corrupt(f.path, "Wrong size %dx%d of texture %d", tex.width, tex.height, i);
         int64_t bytes = static_cast<int64_t>(tex.width) * tex.height + STUDIO_PALETTE_BYTES;
         if (!studio_span_ok(f.size, tex.data_offset, bytes, 1))

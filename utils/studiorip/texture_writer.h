@@ -6,8 +6,8 @@
 
 #include "studio_model.h"
 
-// Logs the first failure and ends there; textures written before stay.
-void write_textures(void);
+// Logs the first failure and ends there, returning 0; textures written before stay.
+int write_textures(void);
 
 // pixels: width x height palette indices, top row first; palette: 256 RGB triples.
 void write_bmp(FILE *file, const StudioTexture &texture, const unsigned char *pixels, const unsigned char *palette);

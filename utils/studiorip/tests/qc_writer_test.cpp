@@ -128,6 +128,15 @@ TEST_F(QcWriter, SkinFamiliesListOnlyTheColumnsThatChange)
         << qc;
 }
 
+TEST_F(QcWriter, SkinFamiliesWithoutSkinReferencesWriteNoGroup)
+{
+    MbModelDesc d = mb_sample_model();
+    d.skin_families = {{}, {}, {}};
+    write(d);
+    EXPECT_EQ(qc.find("skin families"), std::string::npos) << qc;
+    EXPECT_EQ(qc.find("$texturegroup"), std::string::npos) << qc;
+}
+
 TEST_F(QcWriter, ExternalTexturesAndTheTexturesDirectory)
 {
     MbModelDesc d = mb_sample_model();
@@ -342,6 +351,7 @@ TEST_F(QcWriter, UnopenableScriptIsReported)
     load(mb_sample_model());
     std::filesystem::create_directory("model.qc");
     WriterLog failed = run(write_qc);
+    EXPECT_EQ(failed.result, 0);
     EXPECT_EQ(failed.err, "ERROR: Couldn't write model.qc.\n");
     EXPECT_EQ(failed.out, "");
 }

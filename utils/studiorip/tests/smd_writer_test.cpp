@@ -3,10 +3,12 @@
 // blends), byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "bone_transform.h"
 #include "smd_writer.h"
 #include "studio_model.h"
 #include "writer_support.h"
@@ -316,6 +318,77 @@ TEST_F(SmdWriter, AnimationOfAKnownSkeleton)
     EXPECT_EQ(text("run.smd"), expected);
 }
 
+// Bones that hold still for a few frames, then move; runs that repeat their
+// last value; angles out of range; a root bone; numbers too long for a kept
+// line; and a still bone. Every line must be what decoding that one frame on
+// its own and printing it with the standard conversions gives.
+TEST_F(SmdWriter, AnimationLinesAreThoseOfEachFrameDecodedOnItsOwn)
+{
+    MbModelDesc d = mb_sample_model();
+    d.bones = {MbBone{"root"}, MbBone{"still", 0}, MbBone{"runs", 0}, MbBone{"holds", 2}, MbBone{"huge", 0},
+               MbBone{"zeros", 0}};
+    d.bones[3].value[4] = 3.0f;
+    d.bones[3].scale[4] = 0.5f;
+    for (int c = 0; c < 3; ++c)
+        d.bones[4].scale[c] = 1e30f;
+    d.bones[5].value[2] = -0.0f;
+    d.bones[5].scale[2] = -1.0f;
+    MbSequence s;
+    s.label = "moves";
+    s.frame_count = 12;
+    s.linear_movement[1] = 33;
+    MbBlend blend;
+    blend.bones.resize(6);
+    blend.bones[0].channel[0] = {MbRun{4, {1, 2}}, MbRun{8, {3}}};
+    blend.bones[2].channel[3] = {MbRun{3, {10, 20}}, MbRun{4, {30, 30, 40}}, MbRun{5, {-7}}};
+    blend.bones[2].channel[5] = {MbRun{12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}};
+    blend.bones[3].channel[1] = {MbRun{6, {5}}, MbRun{6, {5, 6}}};
+    blend.bones[3].channel[4] = {MbRun{12, {1, 1, 2, 2, 2, 9}}};
+    blend.bones[4].channel[0] = {MbRun{5, {1}}, MbRun{7, {2, 3}}};
+    blend.bones[4].channel[1] = {MbRun{12, {4}}};
+    blend.bones[5].channel[2] = {MbRun{6, {0}}, MbRun{6, {0, 1}}};
+    s.blends = {blend, blend};
+    s.blends[1].bones[2].channel[5] = {MbRun{2, {7}}, MbRun{10, {8, 9}}};
+    d.sequences = {s};
+    load(d);
+    WriterLog log = run(write_sequence_smds);
+    ASSERT_EQ(log.err, "");
+
+    const StudioHeader &h = g_Model.header;
+    StudioSequence seq;
+    ASSERT_TRUE(studio_read(g_Model.main.data, g_Model.main.size, h.sequence_offset, &seq));
+    const StudioFile &file = g_Model.groups[seq.sequence_group];
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE("blend " + std::to_string(b + 1));
+        std::string expected = "skeleton\n";
+        for (int f = 0; f < seq.frame_count; ++f) {
+            expected += "time " + std::to_string(f) + "\n";
+            for (int j = 0; j < h.bone_count; ++j) {
+                StudioBone bone;
+                ASSERT_TRUE(studio_read(g_Model.main.data, g_Model.main.size, h.bone_offset, j, &bone));
+                const int64_t anim = seq.anim_offset + (static_cast<int64_t>(b) * h.bone_count + j) *
+                                                           static_cast<int64_t>(sizeof(StudioAnim));
+                float v[6];
+                decode_bone_frame(&bone, &file, anim, v, f);
+                if (bone.parent == -1)
+                    adjust_root_bone(v, f, seq.frame_count, seq.linear_movement);
+                wrap_angles(&v[3]);
+                char line[512];
+                int n = std::snprintf(line, sizeof(line), "%3i  ", j);
+                for (float value : v)
+                    n += std::snprintf(line + n, sizeof(line) - static_cast<size_t>(n), " %f",
+                                       static_cast<double>(value));
+                expected += std::string(line, static_cast<size_t>(n)) + "\n";
+            }
+        }
+        expected += "end\n";
+        const std::string smd = text("moves_blend0" + std::to_string(b + 1) + ".smd");
+        const size_t skeleton = smd.find("skeleton\n");
+        ASSERT_NE(skeleton, std::string::npos) << smd;
+        EXPECT_EQ(smd.substr(skeleton), expected);
+    }
+}
+
 TEST_F(SmdWriter, BlendsGetFilesOfTheirOwnInTheAnimsDirectory)
 {
     MbModelDesc d = moving_model();
@@ -348,6 +421,7 @@ TEST_F(SmdWriter, SequenceWriterReportsWhatItCannotWrite)
     load(moving_model(), OPT_ANIMS_DIR);
     std::filesystem::create_directories("anims/run.smd");
     WriterLog log = run(write_sequence_smds);
+    EXPECT_EQ(log.result, 0);
     EXPECT_EQ(log.err, "ERROR: Couldn't write anims/run.smd.\n");
 
     std::filesystem::remove_all("anims");

@@ -362,6 +362,15 @@ TEST_F(LoaderTest, RefusesEveryRecordOutsideItsFile)
         {"negative texture width", nullptr,
          [](MbFiles &f) { poke_field<int32_t>(f.main, f.layout.textures, offsetof(StudioTexture, width), -4); },
          "Wrong size -4x4 of texture 0"},
+        {"zero texture width under a huge height", nullptr,
+         [](MbFiles &f) {
+             poke_field<int32_t>(f.main, f.layout.textures, offsetof(StudioTexture, width), 0);
+             poke_field<int32_t>(f.main, f.layout.textures, offsetof(StudioTexture, height), 0x7FFFFFFF);
+         },
+         "Wrong size 0x2147483647 of texture 0"},
+        {"zero texture height", nullptr,
+         [](MbFiles &f) { poke_field<int32_t>(f.main, f.layout.textures, offsetof(StudioTexture, height), 0); },
+         "Wrong size 4x0 of texture 0"},
         {"texture pixels beyond the file", nullptr,
          [](MbFiles &f) { poke_field<int32_t>(f.main, f.layout.textures, offsetof(StudioTexture, height), 0x10000); },
          "Wrong data offset"},

@@ -86,6 +86,26 @@ TEST_F(StudioripTest, OptionsThatEndTheRun)
     }
 }
 
+TEST_F(StudioripTest, MoreThanTwoArgumentsAreAUsageError)
+{
+    write_model(mb_sample_model());
+    const std::vector<std::string> kArgs[] = {
+        {"m.mdl", "out", "-t"},
+        {"-a", "m.mdl", "out", "extra"},
+        {"m.mdl", "out", "x", "y"},
+    };
+    for (const std::vector<std::string> &args : kArgs) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ProgramResult r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, banner() + usage() + kDashes);
+        EXPECT_EQ(r.err, "");
+        // Nothing written, neither beside the model nor in the target.
+        EXPECT_FALSE(std::filesystem::exists("m.qc"));
+        EXPECT_FALSE(std::filesystem::exists("out"));
+    }
+}
+
 TEST_F(StudioripTest, LoadsAModelAndSaysDone)
 {
     write_model(mb_sample_model());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "studio_model.h"
 #include "texture_writer.h"
@@ -87,13 +88,91 @@ TEST_F(TextureWriter, TgaHeaderPaletteAndRowsBottomFirst)
             EXPECT_EQ(static_cast<uint8_t>(tga[786 + file_row * 5 + column]), pixel(5, 2 - file_row, column));
 }
 
-TEST_F(TextureWriter, RowsAreNotPadded)
+// An 8-bit BMP as a standard reader takes it: every header field checked,
+// rows bottom first and padded to 4 bytes. Fails the test and returns false
+// when the file is not one.
+struct BmpImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;    // 256 palette entries of red, green, blue
+    std::vector<uint8_t> pixels; // top row first, width bytes each
+};
+
+bool read_bmp(const std::string &bytes, BmpImage *image)
 {
-    load(textured_model({make_texture("odd.bmp", 0, 3, 2)}));
-    run(write_textures);
-    const std::string bmp = read_file("odd.bmp");
-    ASSERT_EQ(bmp.size(), 1078u + 6u);
-    EXPECT_EQ(bmp.substr(1078), std::string("\x03\x04\x05\x00\x01\x02", 6));
+    EXPECT_GE(bytes.size(), 1078u);
+    if (bytes.size() < 1078u || bytes.compare(0, 2, "BM") != 0) {
+        ADD_FAILURE() << "no BMP signature";
+        return false;
+    }
+    const int width = static_cast<int>(u32_at(bytes, 18));
+    const int height = static_cast<int>(u32_at(bytes, 22));
+    const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+    const size_t data_size = stride * static_cast<size_t>(height);
+    EXPECT_EQ(u32_at(bytes, 2), bytes.size()) << "file size field";
+    EXPECT_EQ(u32_at(bytes, 10), 1078u) << "pixel offset";
+    EXPECT_EQ(u32_at(bytes, 14), 40u) << "information header size";
+    EXPECT_EQ(u16_at(bytes, 26), 1u) << "planes";
+    EXPECT_EQ(u16_at(bytes, 28), 8u) << "bits per pixel";
+    EXPECT_EQ(u32_at(bytes, 30), 0u) << "compression";
+    EXPECT_EQ(u32_at(bytes, 34), data_size) << "pixel data size";
+    EXPECT_EQ(u32_at(bytes, 46), 256u) << "colours used";
+    if (bytes.size() != 1078u + data_size) {
+        ADD_FAILURE() << "pixel rows of " << bytes.size() - 1078u << " bytes, " << data_size << " expected";
+        return false;
+    }
+    image->width = width;
+    image->height = height;
+    image->rgb.clear();
+    for (size_t i = 0; i < 256; ++i)
+        for (size_t channel : {2u, 1u, 0u})
+            image->rgb.push_back(static_cast<uint8_t>(bytes[54 + 4 * i + channel]));
+    image->pixels.clear();
+    for (int row = height - 1; row >= 0; --row) {
+        const size_t at = 1078u + static_cast<size_t>(row) * stride;
+        image->pixels.insert(image->pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at) + width);
+        for (size_t pad = static_cast<size_t>(width); pad < stride; ++pad)
+            EXPECT_EQ(bytes[at + pad], '\0') << "padding of file row " << row;
+    }
+    return true;
+}
+
+std::string bmp_name(int width)
+{
+    std::string name = std::to_string(width);
+    name += "wide.bmp";
+    return name;
+}
+
+TEST_F(TextureWriter, BmpRowsArePaddedToFourBytes)
+{
+    const int kWidths[] = {1, 2, 3, 5, 7, 64};
+    const int kHeight = 3;
+    std::vector<MbTexture> textures;
+    for (int width : kWidths)
+        textures.push_back(make_texture(bmp_name(width), 0, width, kHeight));
+    load(textured_model(textures));
+    WriterLog log = run(write_textures);
+    EXPECT_EQ(log.result, 1);
+    EXPECT_EQ(log.err, "");
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.insert(palette.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                       static_cast<uint8_t>(i / 2)});
+    for (int width : kWidths) {
+        SCOPED_TRACE(bmp_name(width));
+        BmpImage image;
+        if (!read_bmp(read_file(bmp_name(width)), &image))
+            continue;
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, kHeight);
+        EXPECT_EQ(image.rgb, palette);
+        std::vector<uint8_t> pixels;
+        for (int row = 0; row < kHeight; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back(pixel(width, row, column));
+        EXPECT_EQ(image.pixels, pixels);
+    }
 }
 
 TEST_F(TextureWriter, FileNamesFollowTheTextureNames)
@@ -126,7 +205,7 @@ TEST_F(TextureWriter, ExternalTexturesAreWrittenFromTheTexturesFile)
     d.external_textures = true;
     load(d, 0, "out");
     run(write_textures);
-    EXPECT_EQ(read_file("out/skin.bmp").substr(1078), std::string("\x02\x03\x00\x01", 4));
+    EXPECT_EQ(read_file("out/skin.bmp").substr(1078), std::string("\x02\x03\x00\x00\x00\x01\x00\x00", 8));
 }
 
 TEST_F(TextureWriter, WriterEndsAtTheFirstFileItCannotWrite)
@@ -134,6 +213,7 @@ TEST_F(TextureWriter, WriterEndsAtTheFirstFileItCannotWrite)
     load(textured_model({make_texture("a.bmp"), make_texture("b.bmp"), make_texture("c.bmp")}));
     std::filesystem::create_directory("b.bmp");
     WriterLog log = run(write_textures);
+    EXPECT_EQ(log.result, 0);
     EXPECT_EQ(log.out, "Texture: a.bmp.\n");
     EXPECT_EQ(log.err, "ERROR: Couldn't write texture file b.bmp.\n");
     EXPECT_FALSE(std::filesystem::exists("c.bmp"));

@@ -47,12 +47,12 @@ void WriterTest::load(const MbModelDesc &desc, unsigned flags, const std::string
     load_files(mb_build(desc), flags, target);
 }
 
-WriterLog WriterTest::run(void (*writer)(void))
+WriterLog WriterTest::run(int (*writer)(void))
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    writer();
     WriterLog log;
+    log.result = writer();
     log.out = testing::internal::GetCapturedStdout();
     log.err = testing::internal::GetCapturedStderr();
     return log;

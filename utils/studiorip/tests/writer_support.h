@@ -12,6 +12,7 @@
 #include "test_dir.h"
 
 struct WriterLog {
+    int result;      // the writer's: 0 after a failure it logged
     std::string out; // standard output
     std::string err; // standard error
 };
@@ -28,7 +29,7 @@ protected:
     void load(const MbModelDesc &desc, unsigned flags = 0, const std::string &target = "");
     void load_files(const MbFiles &files, unsigned flags = 0, const std::string &target = "");
     // Runs a writer with its log captured.
-    WriterLog run(void (*writer)(void));
+    WriterLog run(int (*writer)(void));
     // The text of a written file (relative to the working directory), CR LF as LF.
     std::string text(const std::string &path) const;
 };

@@ -2,6 +2,7 @@
 // must be written without a crash, a hang or a sanitizer report.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <random>
 
@@ -85,6 +86,55 @@ TEST(WritersOnDamagedModels, NeverCrashOrHang)
     reset_model();
     // Most damage lands in places the loader accepts, so the writers do run.
     EXPECT_GT(loaded, rounds / 4);
+}
+
+// Damage found by fuzzing that passed the loader and then made the writers do
+// unbounded work: now the loader refuses it or the writers' output stays small.
+TEST(WritersOnDamagedModels, HostileCountsDoBoundedWork)
+{
+    struct Case {
+        const char *name;
+        void (*damage)(MbFiles &files);
+        bool loads;
+    };
+    const Case kCases[] = {
+        {"a texture of width 0 and a huge height (billions of empty BMP rows)",
+         [](MbFiles &f) {
+             poke<int32_t>(f.main, f.layout.textures + static_cast<int64_t>(offsetof(StudioTexture, width)), 0);
+             poke<int32_t>(f.main, f.layout.textures + static_cast<int64_t>(offsetof(StudioTexture, height)),
+                           0x7FFFFFFF);
+         },
+         false},
+        {"a billion skin families without skin references (an empty QC group each)",
+         [](MbFiles &f) {
+             poke<int32_t>(f.main, offsetof(StudioHeader, skin_ref_count), 0);
+             poke<int32_t>(f.main, offsetof(StudioHeader, skin_family_count), 1000000000);
+         },
+         true},
+    };
+    TestDir dir;
+    dir.enter();
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        MbFiles files = mb_build(mb_sample_model());
+        c.damage(files);
+        ASSERT_TRUE(mb_write(files, "model.mdl"));
+        ASSERT_EQ(run_load("model.mdl", OPT_NO_LOG, "out").ok, c.loads ? 1 : 0);
+        if (!c.loads)
+            continue;
+        write_qc();
+        write_reference_smds();
+        write_sequence_smds();
+        write_textures();
+        uintmax_t bytes = 0;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator("out"))
+            if (entry.is_regular_file())
+                bytes += entry.file_size();
+        EXPECT_LT(bytes, 65536u);
+        std::error_code ec;
+        std::filesystem::remove_all("out", ec);
+    }
+    reset_model();
 }
 
 } // namespace
