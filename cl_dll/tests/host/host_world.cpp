@@ -267,12 +267,109 @@ const char* TraceTexture(int groundEntity, const float* start, const float* end)
   return W().TraceTexture(start, end);
 }
 
+// The engine's trace slots over the world, for the effects and view code.
+// The hull of EventApi traces is the one SetTraceHull chose last.
+int g_EventTraceHull = 0;
+TraceResult g_LineTrace;
+
+HostArg Arg(float f) { return static_cast<double>(f); }
+
+void PushPoint(std::vector<HostArg>& args, const float* v) {
+  for (int i = 0; i < 3; ++i) args.push_back(Arg(v != nullptr ? v[i] : 0.0f));
+}
+
+void EventSetTraceHull(int hull) {
+  EngineHost::Current().Record("SetTraceHull", {HostInt(hull)});
+  g_EventTraceHull = hull;
+}
+
+void EventPlayerTrace(const float* start, const float* end, int flags, int ignore, TraceResult* tr) {
+  std::vector<HostArg> args;
+  PushPoint(args, start);
+  PushPoint(args, end);
+  args.push_back(HostInt(flags));
+  args.push_back(HostInt(ignore));
+  EngineHost::Current().Record("PlayerTrace", std::move(args));
+  if (tr == nullptr || start == nullptr || end == nullptr) return;
+  const int hull = g_EventTraceHull >= 0 && g_EventTraceHull < 4 ? g_EventTraceHull : 0;
+  *tr = W().TraceHull(start, end, hull, ignore);
+}
+
+PhysEntity* EventGetPhysEntity(int index) { return W().PhysEntityAt(index); }
+
+int EventEntityIndexFromTrace(TraceResult* tr) {
+  if (tr == nullptr || tr->entity < 0) return -1;
+  const PhysEntity* pe = W().PhysEntityAt(tr->entity);
+  return pe != nullptr ? pe->info : -1;
+}
+
+const char* EventTraceTexture(int ent, const float* start, const float* end) {
+  return start != nullptr && end != nullptr ? W().TraceTexture(start, end) : nullptr;
+}
+
+int EnginePointContents(const float* point, int* trueContents) {
+  if (point == nullptr) return kHostEmpty;
+  return W().PointContents(point, trueContents);
+}
+
+// The physics entity of the water brush at the point; 0 (the world) otherwise.
+int EngineWaterEntity(const float* point) {
+  if (point == nullptr) return 0;
+  for (const HostBrush& b : W().Brushes()) {
+    if (b.contents != kHostWater && b.contents != kHostSlime && !(b.contents <= -9 && b.contents >= -14))
+      continue;
+    if (point[0] >= b.mins.x && point[0] <= b.maxs.x && point[1] >= b.mins.y &&
+        point[1] <= b.maxs.y && point[2] >= b.mins.z && point[2] <= b.maxs.z)
+      return b.entity;
+  }
+  return 0;
+}
+
+TraceResult* EngineTraceLine(const float* start, const float* end, int flags, int hull, int ignore) {
+  std::vector<HostArg> args;
+  PushPoint(args, start);
+  PushPoint(args, end);
+  args.push_back(HostInt(flags));
+  args.push_back(HostInt(hull));
+  args.push_back(HostInt(ignore));
+  EngineHost::Current().Record("TraceLine", std::move(args));
+  if (start == nullptr || end == nullptr) return nullptr;
+  g_LineTrace = W().TraceHull(start, end, hull >= 0 && hull < 4 ? hull : 2, ignore);
+  return &g_LineTrace;
+}
+
+struct TraceSlot {
+  SlotTable& (EngineHost::*table)();
+  int slot;
+  void* fn;
+};
+
 }  // namespace
 
 HostWorld::HostWorld() {
   if (g_CurrentWorld != nullptr) ADD_FAILURE() << "only one HostWorld may exist at a time";
   g_CurrentWorld = this;
+  g_EventTraceHull = 0;
   Reset();
+  // While the world lives, the engine's trace slots answer over it.
+  namespace hs = host_slot;
+  const TraceSlot slots[] = {
+      {&EngineHost::Event, hs::EvSetTraceHull, reinterpret_cast<void*>(&EventSetTraceHull)},
+      {&EngineHost::Event, hs::EvPlayerTrace, reinterpret_cast<void*>(&EventPlayerTrace)},
+      {&EngineHost::Event, hs::EvGetPhysEntity, reinterpret_cast<void*>(&EventGetPhysEntity)},
+      {&EngineHost::Event, hs::EvEntityIndexFromTrace,
+       reinterpret_cast<void*>(&EventEntityIndexFromTrace)},
+      {&EngineHost::Event, hs::EvTraceTexture, reinterpret_cast<void*>(&EventTraceTexture)},
+      {&EngineHost::Engine, hs::PointContents, reinterpret_cast<void*>(&EnginePointContents)},
+      {&EngineHost::Engine, hs::WaterEntity, reinterpret_cast<void*>(&EngineWaterEntity)},
+      {&EngineHost::Engine, hs::TraceLine, reinterpret_cast<void*>(&EngineTraceLine)},
+  };
+  EngineHost& host = EngineHost::Current();
+  for (const TraceSlot& t : slots) {
+    SlotTable& table = (host.*t.table)();
+    replaced_.push_back({&table, t.slot, table.Get(t.slot)});
+    table.SetRaw(t.slot, t.fn);
+  }
 }
 
 void HostWorld::Reset() {
@@ -299,7 +396,10 @@ void HostWorld::Reset() {
   moveVars.rollSpeed = 200.0f;
 }
 
-HostWorld::~HostWorld() { g_CurrentWorld = nullptr; }
+HostWorld::~HostWorld() {
+  for (const Replaced& r : replaced_) r.table->SetRaw(r.slot, r.previous);
+  g_CurrentWorld = nullptr;
+}
 
 HostWorld& HostWorld::Current() {
   if (g_CurrentWorld == nullptr) {

@@ -21,6 +21,16 @@
 // only answer contents. Sounds are recorded as "MoveSound" (channel, sample,
 // volume, attenuation, flags, pitch), stuck reports as "ReportStuck" (entity);
 // console and developer prints collect in Console() and Developer().
+//
+// While a world lives it also answers the engine's trace slots: EventApi
+// SetTraceHull, PlayerTrace (with the hull chosen last; recorded as "SetTraceHull"
+// and "PlayerTrace" with start, end, flags and ignore), GetPhysEntity,
+// EntityIndexFromTrace (the physics entity's info), TraceTexture, and EngineApi
+// PointContents, WaterEntity (the entity of the liquid brush at a point, else 0)
+// and TraceLine (recorded with start, end, flags, hull and ignore). Its
+// destructor gives the slots back what they held before. The module copies
+// EngineApi when it is bound, so a world whose EngineApi slots it should use is
+// made before the host binds; the EventApi slots are read at each call.
 #pragma once
 
 #include <memory>
@@ -28,6 +38,8 @@
 #include <vector>
 
 #include "engine_api.h"
+
+class SlotTable;
 
 inline constexpr int kHostEmpty = -1;
 inline constexpr int kHostSolid = -2;
@@ -123,4 +135,10 @@ class HostWorld {
   std::vector<std::unique_ptr<Model>> models_;
   PlayerMove* record_ = nullptr;
   std::string console_, developer_;
+  struct Replaced {
+    SlotTable* table;
+    int slot;
+    void* previous;
+  };
+  std::vector<Replaced> replaced_;  // the host's slots the world answers, restored at the end
 };

@@ -161,3 +161,44 @@ TEST_F(HostWorldTest, LadderIsAMoveEntityWithABrushModel) {
 }
 
 }  // namespace
+
+TEST(HostWorldSlots, EngineTraceSlotsAnswerOverTheWorldWhileItLives) {
+  EngineHost host;
+  namespace hs = host_slot;
+  EXPECT_TRUE(host.Event().IsTrap(hs::EvGetPhysEntity));
+  {
+    HostWorld world;
+    world.AddBox({-512, -512, -64}, {512, 512, 0}, kHostSolid, "floor");
+    world.AddBox({-64, -64, 0}, {64, 64, 32}, kHostWater);
+    auto setHull = reinterpret_cast<void (*)(int)>(host.Event().Get(hs::EvSetTraceHull));
+    auto trace = reinterpret_cast<void (*)(const float*, const float*, int, int, TraceResult*)>(
+        host.Event().Get(hs::EvPlayerTrace));
+    auto texture = reinterpret_cast<const char* (*)(int, const float*, const float*)>(
+        host.Event().Get(hs::EvTraceTexture));
+    auto contents = reinterpret_cast<int (*)(const float*, int*)>(host.Engine().Get(hs::PointContents));
+    auto line = reinterpret_cast<TraceResult* (*)(const float*, const float*, int, int, int)>(
+        host.Engine().Get(hs::TraceLine));
+
+    const float start[3] = {100, 0, 100};
+    const float end[3] = {100, 0, -100};
+    TraceResult tr{};
+    setHull(2);
+    trace(start, end, 0, -1, &tr);
+    EXPECT_NEAR(tr.endPos[2], 0.03125f, 1e-4);
+    EXPECT_EQ(tr.entity, 0);
+    setHull(1);
+    trace(start, end, 0, -1, &tr);
+    EXPECT_NEAR(tr.endPos[2], 18.03125f, 1e-4);
+    EXPECT_STREQ(texture(0, start, end), "floor");
+    const float inWater[3] = {0, 0, 16};
+    EXPECT_EQ(contents(inWater, nullptr), kHostWater);
+    const TraceResult* lt = line(start, end, 0, 2, -1);
+    ASSERT_NE(lt, nullptr);
+    EXPECT_NEAR(lt->endPos[2], 0.03125f, 1e-4);
+    EXPECT_EQ(host.Calls("PlayerTrace").size(), 2u);
+    EXPECT_EQ(host.Calls("SetTraceHull").size(), 2u);
+    EXPECT_EQ(host.Calls("TraceLine").size(), 1u);
+  }
+  EXPECT_TRUE(host.Event().IsTrap(hs::EvGetPhysEntity));
+  EXPECT_TRUE(host.Engine().IsTrap(hs::PointContents));
+}
