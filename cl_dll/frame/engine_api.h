@@ -19,7 +19,6 @@ struct PhysEntity;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
-struct TempEntity;
 struct TextMessage;
 struct TraceResult;
 struct ViewParams;
@@ -501,6 +500,28 @@ struct PlayerMove {
   void (*PlaySound)(int channel, const char* sample, float volume, float attenuation, int flags,
                     int pitch);
   const char* (*TraceTexture)(int groundEntity, const float* start, const float* end);
+};
+
+// An engine temporary entity (3068 bytes on the engine's 32-bit build): the
+// engine owns the pool and its free and active lists.
+struct TempEntity {
+  std::int32_t flags;
+  float dieTime;   // client time at which it expires
+  float frameMax;  // sprite frame count
+  float x;         // sine-wave base position
+  float y;
+  unsigned char unread20[4];
+  float fadeSpeed;
+  float bounceFactor;  // damping on impact
+  std::int32_t hitSound;  // non-zero: the engine's impact sound callback plays
+  void (*hitCallback)(TempEntity* ent, TraceResult* tr);
+  void (*thinkCallback)(TempEntity* ent, float frameTime, float clientTime);
+  TempEntity* next;
+  std::int32_t priority;
+  std::int16_t clientIndex;  // player it follows (0x8000) or that its collisions ignore
+  unsigned char unread54[2];
+  float offset[3];  // position relative to that player
+  ClientEntity entity;  // what is drawn
 };
 
 // ---- callback shapes handed to the engine ----------------------------------
@@ -1038,6 +1059,25 @@ ENGINE_FIELD(ClientEntity, trivialAccept, 2960);
 ENGINE_FIELD(ClientEntity, model, 2964);
 ENGINE_FIELD(ClientEntity, syncBase, 2976);
 static_assert(sizeof(ClientEntity) == 3000);
+#endif
+
+// Pointer-free up to the hit callback.
+ENGINE_FIELD(TempEntity, dieTime, 4);
+ENGINE_FIELD(TempEntity, frameMax, 8);
+ENGINE_FIELD(TempEntity, x, 12);
+ENGINE_FIELD(TempEntity, y, 16);
+ENGINE_FIELD(TempEntity, fadeSpeed, 24);
+ENGINE_FIELD(TempEntity, bounceFactor, 28);
+ENGINE_FIELD(TempEntity, hitSound, 32);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(TempEntity, hitCallback, 36);
+ENGINE_FIELD(TempEntity, thinkCallback, 40);
+ENGINE_FIELD(TempEntity, next, 44);
+ENGINE_FIELD(TempEntity, priority, 48);
+ENGINE_FIELD(TempEntity, clientIndex, 52);
+ENGINE_FIELD(TempEntity, offset, 56);
+ENGINE_FIELD(TempEntity, entity, 68);
+static_assert(sizeof(TempEntity) == 3068);
 #endif
 
 ENGINE_FIELD(StudioPlayerInfo, topColor, 368);
