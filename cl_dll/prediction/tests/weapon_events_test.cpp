@@ -22,12 +22,12 @@ float F(double value) { return static_cast<float>(value); }
 const EventCase kEventCases[] = {
     {kWeaponP228, "events/p228.sc", F(0.15 * (1.0f - 0.9f)), 1, -125, 50, 0, 0},
     {kWeaponScout, "events/scout.sc", F(F(0.007) + 0.025), 1000, -125, -125, 0, 0},
-    {kWeaponHEGrenade, nullptr},
+    {kWeaponHEGrenade, nullptr, 0, 0, 0, 0, 0, 0},
     {kWeaponXM1014, "events/xm1014.sc", kNoSpread, 1, 7, 0, 0, 0},
-    {kWeaponC4, nullptr},
+    {kWeaponC4, nullptr, 0, 0, 0, 0, 0, 0},
     {kWeaponMAC10, "events/mac10.sc", F(0.03 * 0.15f), 1, -125, 50, 0, 0},
     {kWeaponAUG, "events/aug.sc", F(0.02 * 0.2f), 1, -125, 50, 0, 0},
-    {kWeaponSmokeGrenade, nullptr},
+    {kWeaponSmokeGrenade, nullptr, 0, 0, 0, 0, 0, 0},
     // A fresh ELITE fires the right gun first; its second int is the rounds left.
     {kWeaponElite, "events/elite_right.sc", F(0.1 * (1.0f - 0.88f)), 1, -125, 4, 0, 0},
     {kWeaponFiveSeven, "events/fiveseven.sc", F(0.15 * (1.0f - 0.92f)), 1, -125, 50, 0, 0},
@@ -45,11 +45,11 @@ const EventCase kEventCases[] = {
     {kWeaponTMP, "events/tmp.sc", F(0.03 * 0.2f), 1, -125, 50, 5, 0},
     // The first G3SG1 shot has accuracy 0.98: 2 % of the spread.
     {kWeaponG3SG1, "events/g3sg1.sc", F(F(F(0.055) + 0.025) * (1.0 - 0.98f)), 1, -125, -125, 0, 0},
-    {kWeaponFlashbang, nullptr},
+    {kWeaponFlashbang, nullptr, 0, 0, 0, 0, 0, 0},
     {kWeaponDeagle, "events/deagle.sc", F(0.13 * (1.0f - 0.9f)), 1, -125, 50, 0, 0},
     {kWeaponSG552, "events/sg552.sc", F(0.02 * 0.2f), 1, -125, 50, 5, 0},
     {kWeaponAK47, "events/ak47.sc", F(0.0275 * 0.2f), 1, -125, 50, 0, 0},
-    {kWeaponKnife, nullptr},
+    {kWeaponKnife, nullptr, 0, 0, 0, 0, 0, 0},
     {kWeaponP90, "events/p90.sc", F(0.045 * 0.2f), 1, -125, 50, 5, 0},
 };
 
