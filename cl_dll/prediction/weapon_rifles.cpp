@@ -51,8 +51,10 @@ constexpr AutomaticRules kRules[] = {
      100, 0, 2, 2, 0.2f, true, kKeep, 0.2f, false, 1, 1, 2.45f, 0.2f, false, true, 0, 0, false, 0},
     {kWeaponAUG, 0.035, 0.4, 140, 0.035, 0.07, 0.02, 0.02, 0.0825f, 0.135f, 3, 215, 0, 0.3, 1.0f, 1.9f,
      100, 0, 2, 2, 0.2f, true, kKeep, 0.2f, false, 1, 1, 3.3f, 0.0f, true, true, 0, 0, false, 0},
+    // The FAMAS has no zoom to leave: its secondary action would toggle the
+    // burst mode, so its reload does not run it.
     {kWeaponFamas, 0.03, 0.3, 140, 0.03, 0.07, 0.02, 0.02, 0.0825f, 0, 3, 215, 0, 0.3, 1.0f, 1.1f,
-     10000000, 0, 2, 2, 0.2f, true, kKeep, kKeep, false, 1, 1, 3.3f, 0.0f, true, true, 0, 0, true, 0},
+     10000000, 0, 2, 2, 0.2f, true, kKeep, kKeep, false, 1, 1, 3.3f, 0.0f, false, true, 0, 0, true, 0},
     {kWeaponGalil, 0.04, 0.3, 140, 0.04, 0.07, 0.0375, 0.0375, 0.0875f, 0, 3, 200, 0, 0.35, 1.25f, 1.28f,
      10000000, 0, 2, 2, 0.2f, true, kKeep, kKeep, false, 1, 1, 2.45f, 0.2f, false, true, 0, 0, true, 0},
     {kWeaponM4A1, 0.035, 0.4, 140, 0.035, 0.07, 0.02, 0.025, 0.0875f, 0, 3, 220, 0, 0.3, 1.0f, 1.5f,

@@ -338,6 +338,20 @@ TEST_F(WeaponRiflesTest, AugAndSg552ZoomToFiftyFiveAndBack) {
   }
 }
 
+TEST_F(WeaponRiflesTest, FamasReloadKeepsTheFireMode) {
+  CFamas famas;
+  Hold(famas);
+  famas.stateBits = kStateFamasBurst;
+  player.fov = 0;  // not 90, as an AUG reload would take for zoomed
+  famas.clip = 5;
+  famas.PrimaryReserve() = 30;
+  player.ammoCounters[2] = 30;
+  famas.StartReload();
+  EXPECT_EQ(famas.inReload, 1);
+  EXPECT_EQ(famas.stateBits, kStateFamasBurst);
+  EXPECT_EQ(famas.accuracy, 0.0f);
+}
+
 TEST_F(WeaponRiflesTest, WithoutASecondaryActionAttackTwoIsIgnored) {
   CUMP45 ump45;
   Hold(ump45);
