@@ -290,10 +290,30 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   // members of the GLOCK18 or the FAMAS.
   void FireBurstRound(int& shots, float& nextTime, bool isGlock);
   // The riot shield toggle: false and nothing changed without the shield flag.
-  bool ToggleShield(int raiseAnim, int lowerAnim);
+  // The grenades' and the knife's variant also tells the owner its speed changed.
+  bool ToggleShield(int raiseAnim, int lowerAnim, bool speedChanged = false);
   // The view kick of the automatic weapons is not predicted: does nothing.
   void ApplyRecoil(float upBase, float sideBase, float upStep, float sideStep, float upMax,
                    float sideMax, int directionChance) {}
+
+  // Helpers of the weapon families. Movement state is the owner's entity
+  // variables of the command.
+  bool OwnerOnGround() const;
+  bool OwnerDucking() const;
+  // sqrt(vx^2 + vy^2) of the owner's velocity, in double.
+  double OwnerHorizontalSpeed() const;
+  // Aim vectors of the owner's view angles plus punch angles.
+  void AimWithPunch();
+  // Plays eventIndices[slot] as every predicted weapon does: flags 1, the
+  // owner's (null) invoker, no delay, the zero vector as origin and angles.
+  void PlayWeaponEvent(int slot, float f1, float f2, int i1, int i2, int b1, int b2);
+  // A punch component times scale as an event parameter, saturated.
+  static int PunchParam(float component, float scale);
+  // The empty-clip rule of the fire operations: true when the clip holds
+  // nothing, after the empty sound and a 0.2 s wait when fireOnEmpty is set.
+  bool StopOnEmptyClip();
+  // One round out of the clip; the clip came from the engine, so it saturates.
+  void TakeRound();
 
   const WeaponTraits& Traits() const { return *traits_; }
   // The record the driver keeps for this weapon's id.

@@ -22,6 +22,10 @@ int Predict_FloatToInt(float value);
 std::int64_t Predict_FloatToInt64(float value);
 // A 64-bit result stored back into an int counter, saturated.
 int Predict_SaturateInt(std::int64_t value);
+// value + delta for a counter that came from the engine, saturated.
+inline int Predict_AddInt(int value, int delta) {
+  return Predict_SaturateInt(std::int64_t{value} + delta);
+}
 // shots to the power, integer-divided by divisor (truncating), as the accuracy
 // rules of the automatic weapons compute it: exact wherever the 32-bit power
 // fits, saturated instead of overflowing for shot counts the server sends

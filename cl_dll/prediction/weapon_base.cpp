@@ -4,6 +4,7 @@
 // the engine loads each command (clip, the owner's reserves) are changed in
 // 64-bit arithmetic and saturated, so no value from the server overflows.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine_api.h"
@@ -31,7 +32,11 @@ constexpr int kSpeedShield = 180;
 constexpr float kShieldAttackDelay = 0.4f;
 constexpr float kShieldIdle = 0.6f;
 
-void Decrement(int& counter) { counter = Predict_SaturateInt(std::int64_t{counter} - 1); }
+constexpr int kFlagOnGround = 0x200;
+constexpr int kFlagDucking = 0x4000;
+constexpr float kEmptyClipRetry = 0.2f;
+
+void Decrement(int& counter) { counter = Predict_AddInt(counter, -1); }
 
 }  // namespace
 
@@ -128,25 +133,61 @@ void CBasePlayerWeapon::FireBurstRound(int& shots, float& nextTime, bool isGlock
     return;
   }
   clip -= 1;
-  EntityVarsRecord& vars = *owner->entityVars;
-  const Vec3 aim{vars.viewAngles.x + vars.punchAngle.x, vars.viewAngles.y + vars.punchAngle.y,
-                 vars.viewAngles.z + vars.punchAngle.z};
-  Predict_MakeAimVectors(&aim);
+  AimWithPunch();
   const Vec3 spread =
       owner->FireSpread(isGlock ? kGlockBurstSpread : burstSpread, true, owner->randomSeed);
+  const Vec3& punch = owner->entityVars->punchAngle;
   const float punchScale = isGlock ? kGlockPunchScale : kFamasPunchScale;
-  const int punchPitch = Predict_FloatToInt(vars.punchAngle.x * punchScale);
-  const int punchYaw = Predict_FloatToInt(vars.punchAngle.y * punchScale);
-  g_PredictionEngineFuncs.PlaybackEvent(kEventFlagsPredicted, vars.containingEntity,
-                                        eventIndices[0], 0.0f, &g_PredictionZeroVector,
-                                        &g_PredictionZeroVector, spread.x, spread.y, punchPitch,
-                                        punchYaw, isGlock && clip == 0 ? 1 : 0, 0);
+  PlayWeaponEvent(0, spread.x, spread.y, PunchParam(punch.x, punchScale),
+                  PunchParam(punch.y, punchScale), isGlock && clip == 0 ? 1 : 0, 0);
   Decrement(owner->ammoCounters[isGlock ? kGlockReserveCounter : kFamasReserveCounter]);
   shots += 1;
   nextTime = shots >= kBurstRounds ? 0.0f : g_PredictionGlobals.time + kBurstRoundGap;
 }
 
-bool CBasePlayerWeapon::ToggleShield(int raiseAnim, int lowerAnim) {
+bool CBasePlayerWeapon::OwnerOnGround() const {
+  return (owner->entityVars->flags & kFlagOnGround) != 0;
+}
+
+bool CBasePlayerWeapon::OwnerDucking() const {
+  return (owner->entityVars->flags & kFlagDucking) != 0;
+}
+
+double CBasePlayerWeapon::OwnerHorizontalSpeed() const {
+  const Vec3& v = owner->entityVars->velocity;
+  return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
+}
+
+void CBasePlayerWeapon::AimWithPunch() {
+  const EntityVarsRecord& vars = *owner->entityVars;
+  const Vec3 aim{vars.viewAngles.x + vars.punchAngle.x, vars.viewAngles.y + vars.punchAngle.y,
+                 vars.viewAngles.z + vars.punchAngle.z};
+  Predict_MakeAimVectors(&aim);
+}
+
+void CBasePlayerWeapon::PlayWeaponEvent(int slot, float f1, float f2, int i1, int i2, int b1,
+                                        int b2) {
+  g_PredictionEngineFuncs.PlaybackEvent(kEventFlagsPredicted, owner->entityVars->containingEntity,
+                                        eventIndices[slot], 0.0f, &g_PredictionZeroVector,
+                                        &g_PredictionZeroVector, f1, f2, i1, i2, b1, b2);
+}
+
+int CBasePlayerWeapon::PunchParam(float component, float scale) {
+  return Predict_FloatToInt(component * scale);
+}
+
+bool CBasePlayerWeapon::StopOnEmptyClip() {
+  if (clip > 0) return false;
+  if (fireOnEmpty != 0) {
+    PlayDryFireSound();
+    nextPrimaryAttack = kEmptyClipRetry;
+  }
+  return true;
+}
+
+void CBasePlayerWeapon::TakeRound() { Decrement(clip); }
+
+bool CBasePlayerWeapon::ToggleShield(int raiseAnim, int lowerAnim, bool speedChanged) {
   if (!Predict_HasShield()) return false;
   if ((stateBits & kStateShieldRaised) != 0) {
     stateBits &= ~kStateShieldRaised;
@@ -159,6 +200,7 @@ bool CBasePlayerWeapon::ToggleShield(int raiseAnim, int lowerAnim) {
     speed = kSpeedShield;
     owner->shieldDrawn = true;
   }
+  if (speedChanged) owner->SpeedChanged();
   nextPrimaryAttack = nextSecondaryAttack = kShieldAttackDelay;
   idleTime = kShieldIdle;
   return true;

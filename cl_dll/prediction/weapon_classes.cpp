@@ -1,9 +1,6 @@
-// The weapon objects, static for the life of the module, and the members of
-// the weapon classes that the module exports under their class names.
+// The weapon objects, static for the life of the module, in the order the
+// prediction driver prepares them.
 #include "weapon_classes.h"
-
-#include "module_exports.h"
-#include "prediction_helpers.h"
 
 namespace {
 
@@ -37,8 +34,6 @@ CAK47 g_AK47;
 CKnife g_Knife;
 CP90 g_P90;
 
-constexpr float kKnifeReach = 48.0f;
-
 }  // namespace
 
 CBasePlayerWeapon* const g_PredictionWeapons[kPredictedWeapons] = {
@@ -47,18 +42,3 @@ CBasePlayerWeapon* const g_PredictionWeapons[kPredictedWeapons] = {
     &g_MP5N, &g_M249, &g_M4A1, &g_M3, &g_TMP, &g_G3SG1, &g_Flashbang, &g_DEAGLE, &g_SG552,
     &g_AK47, &g_Knife, &g_P90,
 };
-
-void CKnife::SwingAgain() {
-  Predict_MakeAimVectors(&owner->entityVars->viewAngles);
-  const Vec3 start = owner->GunPosition();
-  const Vec3& forward = g_PredictionGlobals.forward;
-  const Vec3 end{start.x + forward.x * kKnifeReach, start.y + forward.y * kKnifeReach,
-                 start.z + forward.z * kKnifeReach};
-  PredictionTrace trace;
-  Predict_TraceLine(&start, &end, 0, owner, &trace);
-}
-
-void CKnife::Smack() {}
-
-CLIENT_EXPORT_MEMBER("CKnife::SwingAgain", "_ZN6CKnife10SwingAgainEv");
-CLIENT_EXPORT_MEMBER("CKnife::Smack", "_ZN6CKnife5SmackEv");

@@ -498,19 +498,4 @@ TEST_F(WeaponBaseTest, ShieldToggleRaisesAndLowers) {
   EXPECT_EQ(anims[1].args[0], HostInt(8));
 }
 
-TEST_F(WeaponBaseTest, TheWeaponClassesHaveOnlyTheBaseActionsYet) {
-  // Each class runs the base's do-nothing actions: no event, no animation.
-  for (CBasePlayerWeapon* weapon : g_PredictionWeapons) {
-    EXPECT_EQ(weapon->PredictedLocally(), 0);
-    EXPECT_EQ(weapon->PlayDryFireSound(), 0);
-  }
-  CAK47 ak47;
-  Hold(ak47);
-  ak47.clip = 30;
-  Frame(ak47, kAttack);
-  Frame(ak47, 0);
-  EXPECT_TRUE(host.Calls("PlaybackEvent").empty());
-  EXPECT_EQ(ak47.clip, 30);
-}
-
 }  // namespace
