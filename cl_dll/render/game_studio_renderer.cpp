@@ -33,19 +33,6 @@ constexpr int kTerroristModels[] = {1, 5, 6, 8, 11};
 constexpr int kCtModels[] = {2, 4, 7, 9, 10};
 constexpr int kVipModel = 3;
 
-// The movement code's trace result as EventApi::PlayerTrace fills it (68
-// bytes); the shadow reads the start-solid flag, fraction, end and plane normal.
-struct ShadowTrace {
-  int allSolid;
-  int startSolid;
-  int unread8[2];
-  float fraction;
-  float endPos[3];
-  float planeNormal[3];
-  unsigned char unread44[24];
-};
-static_assert(sizeof(ShadowTrace) == 68);
-
 template <std::size_t N>
 bool IsOneOf(int value, const int (&choices)[N]) {
   for (int c : choices)
@@ -389,12 +376,12 @@ void CGameStudioModelRenderer::DrawShadow(float x, float y, float z, float radiu
   if (events == nullptr) return;
   const float start[3] = {x, y, z};
   const float end[3] = {x, y, z - 150.0f};
-  ShadowTrace trace{};
+  TraceResult trace{};
   events->SetupPlayerPrediction(0, 1);
   events->PushMoveStates();
   events->SetSolidPlayers(-1);
   events->SetTraceHull(2);
-  events->PlayerTrace(start, end, 5, -1, reinterpret_cast<TraceResult*>(&trace));
+  events->PlayerTrace(start, end, 5, -1, &trace);
   events->PopMoveStates();
   if (trace.startSolid != 0 || !(trace.fraction < 1.0f)) return;
   Vec3 normal = {trace.planeNormal[0], trace.planeNormal[1], trace.planeNormal[2]};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hud_manager.h"
+#include "predicted_state.h"
 #include "studio_renderer.h"
 #include "vec_math.h"
 
@@ -69,7 +70,9 @@ bool CStudioModelRenderer::FlipRightHandForMirroredModel(float* restore) {
   const ConsoleVariable* rightHand = g_Hud.m_RightHand;
   const ClientEntity* viewModel = g_Engine.GetViewModel();
   if (rightHand == nullptr || viewModel == nullptr || m_CurrentEntity != viewModel) return false;
-  if (std::strstr(m_Model.header.name, "shield") == nullptr || g_Hud.m_GameType == 1) return false;
+  if ((std::strstr(m_Model.header.name, "shield") == nullptr && !g_HoldingKnife) ||
+      g_Hud.m_GameType == 1)
+    return false;
   *restore = rightHand->value;
   g_Engine.SetCvarValue("cl_righthand", rightHand->value == 0.0f ? 1.0f : 0.0f);
   return true;

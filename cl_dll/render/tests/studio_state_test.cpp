@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine_host.h"
 #include "game_studio_renderer.h"
@@ -12,6 +13,7 @@
 #include "model_builder.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
+#include "predicted_state.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ TEST(StudioMinimalModels, TeamVipAndSettingsPickTheTableEntry) {
 }
 
 }  // namespace
+
+namespace hs = host_slot;
 
 // The general renderer's own player operations, which the game's renderer
 // replaces: an instance of its own against the stand-in's tables.
@@ -129,4 +133,41 @@ TEST_F(GeneralRendererTest, PlayerIsCulledAndTurnsItsControllersTowardsTheGait) 
   EXPECT_FLOAT_EQ(st.playerInfo[0].gaitFrame, 0.0f);
   EXPECT_EQ(host.Calls("SetupPlayerModel").size(), 2u);
   EXPECT_EQ(host.Calls("DrawPoints").size(), 1u);
+}
+
+std::string g_RightHandWhileDrawn;
+
+TEST_F(GeneralRendererTest, KnifeInFirstPersonDrawsOnTheOtherHand) {
+  HostStudio& st = host.StudioHost();
+  MbModelDesc d;
+  MbBone root;
+  root.name = "root";
+  d.bones = {root};
+  MbSequence idle;
+  idle.frame_count = 1;
+  d.sequences = {idle};
+  MbBodyPart part;
+  part.models.resize(1);
+  d.bodyparts = {part};
+  d.name = "v_knife";
+  const int model = st.AddModel("models/v_knife.mdl", mb_build(d).main);
+  ClientEntity& view = host.ViewModel();
+  view.model = st.ModelByIndex(model);
+  st.current = &view;
+  host.Studio().Set(hs::StDrawPoints, +[]() {
+    g_RightHandWhileDrawn = EngineHost::Current().FindCvar("cl_righthand")->string;
+  });
+  std::memcpy(&g_StudioApi, host.Studio().Data(), sizeof(g_StudioApi));
+  g_Hud.m_RightHand = reinterpret_cast<ConsoleVariable*>(host.SetCvar("cl_righthand", "1"));
+  g_Hud.m_GameType = 0;
+
+  for (bool knife : {false, true}) {
+    g_HoldingKnife = knife;
+    g_RightHandWhileDrawn.clear();
+    ASSERT_EQ(renderer.DrawModel(kStudioRender), 1);
+    EXPECT_EQ(g_RightHandWhileDrawn, knife ? "0" : "1") << knife;
+    EXPECT_STREQ(host.FindCvar("cl_righthand")->string, "1") << knife;
+  }
+  g_HoldingKnife = false;
+  g_Hud.m_RightHand = nullptr;
 }
