@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game_studio_renderer.h"
 #include "hud_draw.h"
 #include "hud_manager.h"
 #include "message_reader.h"
@@ -24,20 +25,6 @@ const int kDamageIconBits[kDamageIconCount] = {
 
 namespace {
 
-constexpr const char* kCorpseModels[] = {
-    "models/player.mdl",
-    "models/player/leet/leet.mdl",
-    "models/player/gign/gign.mdl",
-    "models/player/vip/vip.mdl",
-    "models/player/gsg9/gsg9.mdl",
-    "models/player/guerilla/guerilla.mdl",
-    "models/player/arctic/arctic.mdl",
-    "models/player/sas/sas.mdl",
-    "models/player/terror/terror.mdl",
-    "models/player/urban/urban.mdl",
-    "models/player/spetsnaz/spetsnaz.mdl",
-    "models/player/militia/militia.mdl",
-};
 
 constexpr float kDamageIconLife = 2.0f;  // seconds an icon shows after its last damage
 
@@ -86,7 +73,7 @@ void CorpseModelPath(const char* name, int team, int playerIndex, char* out, int
       return;
     }
     g_Engine.ConsolePrintf("ClCorpse: model name %s rejected\n", name);
-    Str_CopyBounded(out, kCorpseModels[0], size);
+    Str_CopyBounded(out, kMinimalModelPaths[0], size);
     return;
   }
   int model = 0;
@@ -100,7 +87,7 @@ void CorpseModelPath(const char* name, int team, int playerIndex, char* out, int
     else
       model = OneOf(ct, {2, 4, 7, 9, 10}) ? ct : 2;
   }
-  Str_CopyBounded(out, kCorpseModels[model], size);
+  Str_CopyBounded(out, kMinimalModelPaths[model], size);
 }
 
 float ReadCoord(MessageReader& reader) { return static_cast<float>(reader.ReadShort()) * 0.125f; }
