@@ -206,7 +206,7 @@ int CHudProgressBar::OnBotProgress(const char* name, int size, void* data) {
 }
 
 int CHudProgressBar::Draw(float time) {
-  if (m_Fraction < 0.0f || m_Fraction > 1.0f) {
+  if (!(m_Fraction >= 0.0f && m_Fraction <= 1.0f)) {  // NaN too
     m_Flags = 0;
     m_Fraction = 0.0f;
     return 1;

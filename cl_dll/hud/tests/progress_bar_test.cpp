@@ -3,6 +3,7 @@
 // caption, kept fraction and localised text.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ TEST_F(ProgressBarTest, BarTimeWithoutDurationOrWithZeroHides) {
   Frame(4.0f);
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(host.Calls().empty());
+}
+
+TEST_F(ProgressBarTest, NonFiniteTimesDrawAnEmptyOrFullBarAndThenHide) {
+  for (float time : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    g_Hud.m_Time = 1.0f;
+    ASSERT_EQ(host.SendMessage("BarTime", Short(10)), 1);
+    Frame(time);
+    EXPECT_EQ(Fills(), TimedBar(time == time ? 316 : 0)) << time;
+    Frame(time);
+    EXPECT_FALSE(Shown()) << time;
+  }
 }
 
 TEST_F(ProgressBarTest, BarTime2ResumesAtItsStartPercentage) {
