@@ -98,12 +98,16 @@ struct HudElementEntry {
 
 constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Radio; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Timer; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Money; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_ProgressBar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
 };
 

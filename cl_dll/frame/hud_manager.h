@@ -10,6 +10,8 @@
 #include "gauges.h"
 #include "health.h"
 #include "hud_base.h"
+#include "radio.h"
+#include "round_status.h"
 #include "scoreboard.h"
 
 struct HudElementNode {
@@ -26,6 +28,8 @@ enum HudHideFlags : int {
   kHideFlashlight = 2,
   kHideAll = 4,         // only the scoreboard draws
   kHideHealth = 8,      // health and armour
+  kHideTimer = 0x10,
+  kHideMoney = 0x20,
   kHideCrosshair = 0x40,
 };
 
@@ -117,6 +121,10 @@ class CHud {
   CHudDeathNotice m_DeathNotice;
   CHudAmmoSecondary m_AmmoSecondary;
   CHudScoreboard m_Scoreboard;
+  CHudMoney m_Money;
+  CHudTimer m_Timer;
+  CHudRadio m_Radio;
+  CHudProgressBar m_ProgressBar;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;

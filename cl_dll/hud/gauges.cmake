@@ -5,6 +5,7 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/hud_random.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gauges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/health.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/safe_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/death_notice.cpp)
 

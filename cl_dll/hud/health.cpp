@@ -12,6 +12,7 @@
 #include "hud_manager.h"
 #include "message_reader.h"
 #include "player_hud_info.h"
+#include "safe_path.h"
 #include "str_util.h"
 #include "vec_math.h"
 
@@ -40,20 +41,6 @@ bool OneOf(int value, std::initializer_list<int> allowed) {
   return false;
 }
 
-// A model name from the server stays below the game's model directory: no
-// absolute path, drive or ".." component.
-bool IsSafeModelPath(const char* path) {
-  if (path[0] == '/' || path[0] == '\\' || std::strchr(path, ':') != nullptr) return false;
-  const char* part = path;
-  for (const char* p = path;; ++p) {
-    if (*p == '/' || *p == '\\' || *p == '\0') {
-      if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
-      if (*p == '\0') return true;
-      part = p + 1;
-    }
-  }
-}
-
 // A name placed inside "models/player/%s/%s.mdl" is one path component.
 bool IsSafeModelName(const char* name) {
   return std::strpbrk(name, "/\\:") == nullptr && std::strcmp(name, "..") != 0;
@@ -64,7 +51,8 @@ bool IsSafeModelName(const char* name) {
 void CorpseModelPath(const char* name, int team, int playerIndex, char* out, int size) {
   if (CvarInt(g_Hud.m_MinModels) == 0) {
     if (std::strstr(name, "models/") != nullptr) {
-      if (IsSafeModelPath(name)) {
+      // Kept below the game's model directory.
+      if (UTIL_IsSafeRelativePath(name)) {
         Str_CopyBounded(out, name, size);
         return;
       }

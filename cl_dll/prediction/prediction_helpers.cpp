@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "prediction_entities.h"
+#include "radio.h"
 
 int g_FirstPrediction = 0;
 LocalState* g_PredictedState = nullptr;
@@ -84,9 +85,9 @@ bool Predict_HasShield() { return g_HoldingShield; }
 
 CBasePlayer* Predict_LocalPlayer(int index) { return &g_LocalPlayer; }
 
-// The radio sound player belongs to the HUD's radio element, which the module
-// does not have yet; until it does, the sample is not played.
-void Predict_EmitSound(const char* sample, const char* text, int pitch) {}
+void Predict_EmitSound(const char* sample, const char* text, int pitch) {
+  PlayRadioSound(sample, pitch);
+}
 
 void Predict_Alert(int level, const char* format, ...) {
   char text[kAlertTextSize];

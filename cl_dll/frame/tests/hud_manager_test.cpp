@@ -67,8 +67,13 @@ const std::vector<std::string> kManagerMessages = {
 // The elements' messages, in draw order, after the manager's.
 const std::vector<std::string> kElementMessages = {
     "Health",     "Damage",     "ScoreAttrib", "ClCorpse", "HealthInfo", "Account",
+    "SendAudio",  "ReloadSound", "BotVoice",                 // radio
+    "RoundTime",  "ShowTimer",                               // timer
+    "Money",      "BlinkAcct",                               // money
     "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "Geiger",
-    "Flashlight", "FlashBat",   "DeathMsg",    "ScoreInfo", "TeamScore", "TeamInfo"};
+    "Flashlight", "FlashBat",   "DeathMsg",
+    "BarTime",    "BarTime2",   "BotProgress",               // progress bar
+    "ScoreInfo",  "TeamScore",  "TeamInfo"};
 
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {

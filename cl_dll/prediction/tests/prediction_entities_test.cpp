@@ -362,6 +362,18 @@ TEST_F(PredictionEngineTest, AlertPrintsItsPrefixAndTheFormattedText) {
   EXPECT_EQ(host.Console(HostChannel::kConsole), "cl:  " + std::string(1023, 'x'));
 }
 
+TEST_F(PredictionEngineTest, EmitSoundPlaysTheRadioSampleWhateverThePrediction) {
+  for (int first : {1, 0}) {
+    host.ClearCalls();
+    g_FirstPrediction = first;
+    Predict_EmitSound("%!MRAD_FIREINHOLE", "#Fire_in_the_hole", 100);
+    const std::vector<HostCall> sounds = host.Calls("PlayVoiceSound");
+    ASSERT_EQ(sounds.size(), 1u) << first;
+    EXPECT_EQ(sounds[0].args, (std::vector<HostArg>{HostText("!MRAD_FIREINHOLE"), HostFloat(1.0f),
+                                                    HostInt(100)}));
+  }
+}
+
 TEST_F(PredictionEngineTest, EnginePrecacheAndRandomEntriesAreTheEngines) {
   EXPECT_EQ(g_PredictionEngineFuncs.PrecacheEvent(1, "events/ak47.sc"), 1);
   EXPECT_EQ(g_PredictionEngineFuncs.PrecacheEvent(1, "events/m4a1.sc"), 2);
