@@ -3,6 +3,7 @@
 // plant needs the owner's zone signal. Also the knife's exported members.
 #include "module_exports.h"
 #include "prediction_helpers.h"
+#include "radio.h"
 #include "weapon_classes.h"
 
 namespace {
@@ -90,9 +91,9 @@ void CC4::PrimaryAction() {
     SendViewAnim(plantAnimationShown ? kC4DrawAnim : kC4IdleAnim, false);
     return;
   } else if (time >= armedTime) {
-    // The radio's "BOMBPL" call belongs here once the HUD's radio element exists.
     arming = false;
     armedTime = 0.0f;
+    PlayRadioSound("BOMBPL", 100);
     owner->SpeedChanged();
     reserve = Predict_AddInt(reserve, -1);
     if (reserve <= 0) {

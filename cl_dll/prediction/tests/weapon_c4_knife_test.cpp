@@ -35,6 +35,10 @@ TEST_F(WeaponC4KnifeTest, C4PlantsAfterThreeSecondsOfHoldingAttack) {
   EXPECT_TRUE(c4.plantAnimationShown);
   EXPECT_EQ(Anims(), (std::vector<long long>{1, 3, 2}));
   EXPECT_TRUE(Events().empty());
+  const std::vector<HostCall> radio = host.Calls("PlayVoiceSound");
+  ASSERT_EQ(radio.size(), 1u);
+  EXPECT_EQ(radio[0].args,
+            (std::vector<HostArg>{HostText("BOMBPL"), HostFloat(1.0f), HostInt(100)}));
 }
 
 TEST_F(WeaponC4KnifeTest, C4PlantIsRefusedOrAborted) {
