@@ -96,6 +96,9 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_Message; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_TextMessage; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Menu; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
 };
 

@@ -7,7 +7,10 @@
 
 #include "engine_api.h"
 #include "hud_base.h"
+#include "menu.h"
 #include "scoreboard.h"
+#include "text_message.h"
+#include "title_message.h"
 
 struct HudElementNode {
   CHudBase* element;
@@ -93,6 +96,9 @@ class CHud {
   int m_DigitWidth = 0;
 
   // Elements, in member order; each later element takes its place here.
+  CHudMessage m_Message;
+  CHudMenu m_Menu;
+  CHudTextMessage m_TextMessage;
   CHudScoreboard m_Scoreboard;
 
   ScreenInfo m_ScreenInfo = {};

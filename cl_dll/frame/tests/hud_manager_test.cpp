@@ -138,18 +138,23 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     for (const HostCall& c : host.Calls("AddCommand")) commands.push_back(Str(c.args[0]));
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
-    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "client_buy_open",
+                                                  "client_buy_close", "showformmenu"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));
     std::vector<std::string> expectedMessages = kManagerMessages;
-    for (const char* m : {"ScoreInfo", "TeamScore", "TeamInfo"}) expectedMessages.push_back(m);
+    for (const char* m : {"HudText", "GameTitle", "HudTextPro", "HudTextArgs", "TextMsg",
+                          "ShowMenu", "FormMenu", "BuyClose", "AllowSpec", "ScoreInfo",
+                          "TeamScore", "TeamInfo"})
+      expectedMessages.push_back(m);
     EXPECT_EQ(messages, expectedMessages);
 
     std::vector<Registration> expected = kSettings;
     if (std::string(developer) == "1")
       expected.insert(expected.end(), kFogSettings.begin(), kFogSettings.end());
     expected.push_back({"tocl_ver", ExpectedBuildNumber(), 16386});
+    expected.push_back({"_extended_menus", "1", 1});
     std::vector<HostCall> registered = host.Calls("RegisterVariable");
     registered.erase(registered.begin(),
                      std::find_if(registered.begin(), registered.end(), [](const HostCall& c) {

@@ -826,6 +826,7 @@ void EngineHost::InstallDefaults() {
   menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
   InstallInputDefaults();
+  InstallTitleServices();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
