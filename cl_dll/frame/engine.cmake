@@ -3,7 +3,13 @@
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/module_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_points.cpp)
-if(NOT WIN32)
+if(WIN32)
+  # The class-qualified member exports, which no C declaration can name.
+  target_link_options(client_objs INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:${CMAKE_CURRENT_LIST_DIR}/client_exports.def>")
+  set_property(TARGET client_objs APPEND PROPERTY
+    INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/client_exports.def)
+else()
   # Unique symbols would pin the module in memory after dlclose, and the test
   # host reloads it for every case.
   target_compile_options(client_objs PRIVATE -fno-gnu-unique)
@@ -16,7 +22,8 @@ endif()
 
 # End to end through the engine stand-in, and what the binding stores, with the
 # module's code linked in.
-tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp LIBS engine_host)
+tc_add_gtest(binding_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_test.cpp
+             LIBS engine_host studio_model_builder)
 tc_add_gtest(binding_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/binding_state_test.cpp
              LIBS client_objs engine_host)
 tc_add_gtest(menu_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/menu_exports_test.cpp

@@ -8,24 +8,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Records owned by the engine and reached only through pointers, or laid out by
 // the code that uses them first.
-struct ClientData;
 struct DynamicLight;
 struct EventArgs;
-struct LocalState;
 struct Model;
 struct PhysEntity;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
-struct StudioLighting;
-struct StudioPlayerInfo;
 struct TempEntity;
 struct TraceResult;
 struct ViewParams;
-struct WeaponData;
 
 // ---- small records ---------------------------------------------------------
 
@@ -223,6 +219,136 @@ struct ClientEntity {
   float syncBase;
   unsigned char unread2980[20];
 };
+
+// ---- prediction records ----------------------------------------------------
+// The local player's predicted state as the engine hands it to HUD_PostRunCmd
+// and HUD_TxferPredictionData. The module touches only the named fields; the
+// unread bytes are the engine's and keep their offsets.
+
+struct ClientData {
+  float origin[3];
+  float velocity[3];
+  std::int32_t viewModel;  // model index of the first-person weapon model
+  float punchAngles[3];    // pitch, yaw, roll
+  std::int32_t flags;      // 0x200 on ground, 0x4000 ducking
+  std::int32_t waterLevel; // 0 dry .. 3 head under water
+  unsigned char unread48[16];
+  float health;
+  unsigned char unread68[24];
+  float maxSpeed;
+  float fov;
+  std::int32_t weaponAnim;  // view-model sequence
+  std::int32_t weaponId;    // WeaponId of the held weapon, 0 none
+  std::int32_t ammo1;       // ammunition counters 0 .. 3
+  std::int32_t ammo2;
+  std::int32_t ammo3;
+  std::int32_t ammo4;
+  float nextAttack;          // seconds until any weapon may act
+  std::int32_t engineInt128; // the engine's; copied whole by the prediction transfer
+  unsigned char unread132[4];
+  std::int32_t deadFlag;  // 5 stops all weapon processing
+  unsigned char unread140[256];
+  std::int32_t userInt1;
+  std::int32_t userInt2;
+  std::int32_t userInt3;  // status bits: 1 may fire, 2, 4 bomb zone, 8 shield
+  std::int32_t userInt4;
+  float userFloat1;
+  float userFloat2;
+  float userFloat3;
+  float userFloat4;
+  float userVector1[3];
+  float userVector2[3];  // ammunition counters 4, 5, 6
+  float userVector3[3];  // ammunition counters 7, 8, 9
+  float userVector4[3];  // ammunition type of the held weapon, its count, unused
+};
+
+// One weapon's predicted state, indexed by WeaponId.
+struct WeaponData {
+  std::int32_t weaponId;
+  std::int32_t clip;
+  float nextPrimaryAttack;
+  float nextSecondaryAttack;
+  float idleTime;
+  std::int32_t inReload;
+  std::int32_t inSpecialReload;
+  float nextReload;
+  float pumpTime;  // -9999 means off
+  float unused36;
+  float auxFloat;
+  float auxTimer;
+  std::int32_t auxCount;
+  std::int32_t stateBits;
+  std::int32_t userInt1;
+  std::int32_t userInt2;
+  std::int32_t userInt3;
+  std::int32_t userInt4;
+  float userFloat1;
+  float userFloat2;
+  float userFloat3;
+  float userFloat4;
+};
+
+inline constexpr int kLocalStateWeapons = 64;  // the module uses entries 0..31
+
+struct LocalState {
+  EntityState playerState;
+  ClientData client;
+  WeaponData weapons[kLocalStateWeapons];
+};
+// ---- studio model drawing records ------------------------------------------
+
+// Filled by the three StudioApi lighting slots; lightDirection points at three
+// floats the renderer keeps next to the record.
+struct StudioLighting {
+  std::int32_t ambientLight;
+  std::int32_t shadeLight;
+  float color[3];
+  float* lightDirection;
+};
+
+// The engine's per-player animation record (StudioApi::GetPlayerInfo); the
+// bytes before the fields below are the engine's.
+struct StudioPlayerInfo {
+  unsigned char unread0[368];
+  std::int32_t topColor;
+  std::int32_t bottomColor;
+  std::int32_t renderFrame;  // frame counter of the last draw
+  std::int32_t gaitSequence;
+  float gaitFrame;
+  float gaitYaw;  // degrees
+  float prevGaitOrigin[3];
+};
+
+// The engine's model record is laid out by the engine; the module reads only
+// its name, which comes first (64 characters at most), and the pointer at byte
+// 124, which the studio renderer uses as the model's sequence-group cache
+// array. The pointer is read and written by copy: it is not pointer-aligned on
+// a 64-bit build.
+inline constexpr std::size_t kModelNameSize = 64;
+inline constexpr std::size_t kModelSequenceCacheOffset = 124;
+
+// Copies the model's name into out (kModelNameSize + 1 bytes), terminated.
+inline void Model_CopyName(const Model* model, char* out) {
+  const char* name = reinterpret_cast<const char*>(model);
+  std::size_t n = 0;
+  while (n < kModelNameSize && name[n] != '\0') {
+    out[n] = name[n];
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+inline void* Model_SequenceCache(const Model* model) {
+  void* cache;
+  std::memcpy(&cache, reinterpret_cast<const unsigned char*>(model) + kModelSequenceCacheOffset,
+              sizeof(cache));
+  return cache;
+}
+
+inline void Model_SetSequenceCache(Model* model, void* cache) {
+  std::memcpy(reinterpret_cast<unsigned char*>(model) + kModelSequenceCacheOffset, &cache,
+              sizeof(cache));
+}
 
 // ---- callback shapes handed to the engine ----------------------------------
 
@@ -685,6 +811,57 @@ ENGINE_FIELD(EntityState, fuser1, 276);
 ENGINE_FIELD(EntityState, fuser2, 280);
 ENGINE_FIELD(EntityState, vuser1, 292);
 
+static_assert(sizeof(ClientData) == 476);
+ENGINE_FIELD(ClientData, velocity, 12);
+ENGINE_FIELD(ClientData, viewModel, 24);
+ENGINE_FIELD(ClientData, punchAngles, 28);
+ENGINE_FIELD(ClientData, flags, 40);
+ENGINE_FIELD(ClientData, waterLevel, 44);
+ENGINE_FIELD(ClientData, health, 64);
+ENGINE_FIELD(ClientData, maxSpeed, 92);
+ENGINE_FIELD(ClientData, fov, 96);
+ENGINE_FIELD(ClientData, weaponAnim, 100);
+ENGINE_FIELD(ClientData, weaponId, 104);
+ENGINE_FIELD(ClientData, ammo1, 108);
+ENGINE_FIELD(ClientData, ammo4, 120);
+ENGINE_FIELD(ClientData, nextAttack, 124);
+ENGINE_FIELD(ClientData, engineInt128, 128);
+ENGINE_FIELD(ClientData, deadFlag, 136);
+ENGINE_FIELD(ClientData, userInt1, 396);
+ENGINE_FIELD(ClientData, userInt3, 404);
+ENGINE_FIELD(ClientData, userInt4, 408);
+ENGINE_FIELD(ClientData, userFloat1, 412);
+ENGINE_FIELD(ClientData, userFloat2, 416);
+ENGINE_FIELD(ClientData, userFloat3, 420);
+ENGINE_FIELD(ClientData, userVector1, 428);
+ENGINE_FIELD(ClientData, userVector2, 440);
+ENGINE_FIELD(ClientData, userVector3, 452);
+ENGINE_FIELD(ClientData, userVector4, 464);
+
+static_assert(sizeof(WeaponData) == 88);
+ENGINE_FIELD(WeaponData, clip, 4);
+ENGINE_FIELD(WeaponData, nextPrimaryAttack, 8);
+ENGINE_FIELD(WeaponData, nextSecondaryAttack, 12);
+ENGINE_FIELD(WeaponData, idleTime, 16);
+ENGINE_FIELD(WeaponData, inReload, 20);
+ENGINE_FIELD(WeaponData, inSpecialReload, 24);
+ENGINE_FIELD(WeaponData, nextReload, 28);
+ENGINE_FIELD(WeaponData, pumpTime, 32);
+ENGINE_FIELD(WeaponData, auxFloat, 40);
+ENGINE_FIELD(WeaponData, auxTimer, 44);
+ENGINE_FIELD(WeaponData, auxCount, 48);
+ENGINE_FIELD(WeaponData, stateBits, 52);
+ENGINE_FIELD(WeaponData, userInt1, 56);
+ENGINE_FIELD(WeaponData, userInt2, 60);
+ENGINE_FIELD(WeaponData, userFloat1, 72);
+ENGINE_FIELD(WeaponData, userFloat2, 76);
+ENGINE_FIELD(WeaponData, userFloat3, 80);
+ENGINE_FIELD(WeaponData, userFloat4, 84);
+
+static_assert(sizeof(LocalState) == 6448);
+ENGINE_FIELD(LocalState, client, 340);
+ENGINE_FIELD(LocalState, weapons, 816);
+
 // Pointer-free up to the model pointer, so these hold on every build.
 ENGINE_FIELD(ClientEntity, baseline, 8);
 ENGINE_FIELD(ClientEntity, prevState, 348);
@@ -708,6 +885,20 @@ ENGINE_FIELD(ClientEntity, trivialAccept, 2960);
 ENGINE_FIELD(ClientEntity, model, 2964);
 ENGINE_FIELD(ClientEntity, syncBase, 2976);
 static_assert(sizeof(ClientEntity) == 3000);
+#endif
+
+ENGINE_FIELD(StudioPlayerInfo, topColor, 368);
+ENGINE_FIELD(StudioPlayerInfo, bottomColor, 372);
+ENGINE_FIELD(StudioPlayerInfo, renderFrame, 376);
+ENGINE_FIELD(StudioPlayerInfo, gaitSequence, 380);
+ENGINE_FIELD(StudioPlayerInfo, gaitFrame, 384);
+ENGINE_FIELD(StudioPlayerInfo, gaitYaw, 388);
+ENGINE_FIELD(StudioPlayerInfo, prevGaitOrigin, 392);
+ENGINE_FIELD(StudioLighting, shadeLight, 4);
+ENGINE_FIELD(StudioLighting, color, 8);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(StudioLighting, lightDirection, 20);
+static_assert(sizeof(StudioLighting) == 24);
 #endif
 
 ENGINE_SLOT(TriangleApi, SetRenderMode, 1);

@@ -10,6 +10,7 @@
 #include "localize.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
+#include "voice_status.h"
 
 // The input's commands and settings come before the HUD's.
 CLIENT_EXPORT void HUD_Init() {
@@ -40,16 +41,18 @@ CLIENT_EXPORT void HUD_Shutdown() {
   Localize_Shutdown();
 }
 
-CLIENT_EXPORT void HUD_Frame(double time) {}
+CLIENT_EXPORT void HUD_Frame(double time) { g_VoiceStatus.Frame(time); }
 
 // The radar blinks a talking player's marker until he stops. The index comes from
 // the engine; the records end at kMaxPlayers whatever the server's player count.
+// The voice manager hears of every index, -1 (the local player) and -2 included.
 CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {
   if (entityIndex >= 1 && entityIndex <= kMaxPlayers && entityIndex <= g_Engine.GetMaxClients()) {
     PlayerHudInfo& info = g_PlayerHudInfo[entityIndex];
     info.flashCount = talking ? 99999 : 0;
     info.flashNextTime = talking ? g_Hud.m_Time : -1.0f;
   }
+  g_VoiceStatus.UpdateSpeakerStatus(entityIndex, talking != 0);
 }
 
 CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {}

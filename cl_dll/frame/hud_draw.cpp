@@ -292,3 +292,11 @@ int HudDraw_StringWidth(const char* text) {
   }
   return width;
 }
+
+HudRgb HudColor_Unpack(int packed) {
+  return {(packed >> 16) & 0xFF, (packed >> 8) & 0xFF, packed & 0xFF};
+}
+
+HudRgb HudColor_Scale(HudRgb color, int alpha) {
+  return {color.r * alpha / 255, color.g * alpha / 255, color.b * alpha / 255};
+}

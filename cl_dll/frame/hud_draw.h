@@ -35,3 +35,14 @@ enum HudNumberFlags : int {
   kNumberTwoDigits = 2,
   kNumberThreeDigits = 4,
 };
+
+// ---- colours ----------------------------------------------------------------
+
+struct HudRgb {
+  int r, g, b;
+};
+
+// The three components of a packed 0xRRGGBB colour.
+HudRgb HudColor_Unpack(int packed);
+// Each component scaled by alpha as integer(component x alpha / 255).
+HudRgb HudColor_Scale(HudRgb color, int alpha);

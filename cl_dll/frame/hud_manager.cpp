@@ -11,6 +11,7 @@
 
 #include "build_stamp.h"
 #include "camera.h"
+#include "game_studio_renderer.h"
 #include "hud_draw.h"
 #include "localize.h"
 #include "message_reader.h"
@@ -19,6 +20,7 @@
 #include "player_hud_info.h"
 #include "str_util.h"
 #include "user_command.h"
+#include "voice_status.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -33,7 +35,6 @@ int g_HudUtf8;
 
 namespace {
 
-constexpr int kHideAll = 4;
 constexpr int kDefaultHudColor = 0xFFA000;
 
 struct HudSetting {
@@ -96,7 +97,14 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Message; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_TextMessage; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Menu; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
@@ -241,6 +249,9 @@ void CHud::Init() {
     if (e.skippedForGameType == m_GameType) continue;
     e.element(*this).Init();
   }
+
+  // The game voice helper comes with the voice HUD, which is not part of the module yet.
+  g_VoiceStatus.Init(nullptr);
 
   g_Engine.ConsolePrintf("%s: ^2TacopsClient^7 ver. %s initialized.\n", "CHud::Init",
                          version != nullptr ? CvarText(version) : UTIL_BuildNumber());
@@ -483,8 +494,14 @@ int CHud::OnServerName(const char* name, int size, void* data) {
   return 1;
 }
 
-// Taken and ignored until the studio renderer, which draws the shadow sprite, is built.
-int CHud::OnShadowIdx(const char* name, int size, void* data) { return 1; }
+// The shadow sprite of the player renderer: the first four bytes, -1 when fewer came.
+int CHud::OnShadowIdx(const char* name, int size, void* data) {
+  std::int32_t sprite = -1;
+  if (data != nullptr && size >= 4) std::memcpy(&sprite, data, sizeof(sprite));
+  CStudioModelRenderer& renderer = g_StudioRenderer;
+  renderer.SetShadowSprite(sprite);
+  return 1;
+}
 
 int CHud::OnFog(const char* name, int size, void* data) {
   // Read directly: each missing byte counts as 0xFF.

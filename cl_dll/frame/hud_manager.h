@@ -6,6 +6,9 @@
 #pragma once
 
 #include "engine_api.h"
+#include "death_notice.h"
+#include "gauges.h"
+#include "health.h"
 #include "hud_base.h"
 #include "menu.h"
 #include "scoreboard.h"
@@ -19,6 +22,18 @@ struct HudElementNode {
 
 inline constexpr int kHudResolution = 640;
 inline constexpr int kSpriteNameSize = 24;  // stored names are not terminated at this length
+
+// Bits of CHud::m_HideFlags, the "HideWeapon" byte.
+enum HudHideFlags : int {
+  kHideWeapons = 1,     // weapons and ammunition
+  kHideFlashlight = 2,
+  kHideAll = 4,         // only the scoreboard draws
+  kHideHealth = 8,      // health and armour
+  kHideCrosshair = 0x40,
+};
+
+// Bit 31 of the weapon bits: the player wears the suit.
+inline constexpr unsigned kWeaponBitSuit = 0x80000000u;
 
 class CHud {
  public:
@@ -43,6 +58,7 @@ class CHud {
   // -1, with the not-found message, when no stored name matches on 24 characters.
   int GetSpriteIndex(const char* name);
   int GetCharWidth(unsigned char ch) const { return m_ScreenInfo.charWidths[ch]; }
+  bool HasSuit() const { return (static_cast<unsigned>(m_WeaponBits) & kWeaponBitSuit) != 0; }
 
   int OnLogo(const char* name, int size, void* data);
   int OnResetHUD(const char* name, int size, void* data);
@@ -67,7 +83,7 @@ class CHud {
   float m_Angles[3] = {};
   int m_ButtonBits = 0;
 
-  int m_HideFlags = 0;  // bit 4: the HUD is hidden
+  int m_HideFlags = 0;  // HudHideFlags
   int m_Fov = 0;
   int m_GameMode = 0;
 
@@ -96,8 +112,15 @@ class CHud {
   int m_DigitWidth = 0;
 
   // Elements, in member order; each later element takes its place here.
+  CHudHealth m_Health;
+  CHudGeiger m_Geiger;
+  CHudBattery m_Battery;
+  CHudTrain m_Train;
+  CHudFlashlight m_Flashlight;
   CHudMessage m_Message;
+  CHudDeathNotice m_DeathNotice;
   CHudMenu m_Menu;
+  CHudAmmoSecondary m_AmmoSecondary;
   CHudTextMessage m_TextMessage;
   CHudScoreboard m_Scoreboard;
 

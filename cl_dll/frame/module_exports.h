@@ -11,6 +11,22 @@
 #define CLIENT_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Exports a member function under its class-qualified name ("CKnife::Smack"),
+// the name the engine looks it up by; symbol is the member's own linker name.
+// On ELF this makes a default-visibility function symbol of that name (listed
+// in client_exports.map); the assembler can alias only a symbol of the same
+// object, so it goes in the file that defines the member. On PE the export name
+// table entry comes from client_exports.def, which maps the name to the same
+// symbol, so the macro adds nothing there.
+#if defined(_WIN32)
+#define CLIENT_EXPORT_MEMBER(name, symbol) static_assert(true, "")
+#else
+#define CLIENT_EXPORT_MEMBER(name, symbol) \
+  asm(".globl \"" name "\"\n"            \
+      ".type \"" name "\", @function\n"  \
+      ".set \"" name "\", " symbol "\n")
+#endif
+
 // Binding
 CLIENT_EXPORT void F(ClientFunctions* table);
 CLIENT_EXPORT int Initialize(EngineApi* api, int version);

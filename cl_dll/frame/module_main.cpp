@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "module_exports.h"
+#include "studio_renderer.h"
 
 EngineApi g_Engine;
 RenderApi g_RenderApi;
@@ -96,11 +97,7 @@ int UTIL_ParseLeadingInt(const char* text, int* out) {
   return 1;
 }
 
-// Studio draw entries handed to the engine. The studio model renderer draws
-// nothing yet, so every model is reported as not drawn.
-int Studio_DrawModel(int flags) { return 0; }
-int Studio_DrawPlayer(int flags, EntityState* player) { return 0; }
-
+// Its entries forward to g_StudioRenderer.
 StudioInterface g_StudioInterface = {kStudioApiVersion, Studio_DrawModel, Studio_DrawPlayer};
 
 }  // namespace
@@ -193,6 +190,7 @@ CLIENT_EXPORT int HUD_GetStudioModelInterface(int version, StudioInterface** out
   if (version != kStudioApiVersion || out == nullptr || api == nullptr) return 0;
   *out = &g_StudioInterface;
   std::memcpy(&g_StudioApi, api, sizeof(g_StudioApi));
+  Studio_InitRenderer();
   return 1;
 }
 

@@ -1,7 +1,9 @@
-# Containers, hash dictionary, Unicode, localisation, strings and vector math.
+# Containers, hash dictionary, byte buffer, Unicode, localisation, strings and vector math.
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/utl_storage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utl_hash_dict.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utl_char_conversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utl_byte_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/str_util.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dyn_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vec_math.cpp
@@ -12,6 +14,7 @@ target_sources(client_objs PRIVATE
 tc_add_gtest(utility_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/utl_storage_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/utl_hash_dict_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/utl_byte_buffer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/str_util_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/dyn_string_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/vec_math_test.cpp

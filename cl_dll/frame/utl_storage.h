@@ -165,6 +165,13 @@ public:
 
 	int BitCount() const { return m_BitCount; }
 	int WordCount() const { return m_WordCount; }
+	// Word w (0..word count - 1) as a whole; out-of-range words read 0 and are not written.
+	uint32_t Word(int w) const { return w >= 0 && w < m_WordCount ? Words()[w] : 0u; }
+	void SetWord(int w, uint32_t value)
+	{
+		if (w >= 0 && w < m_WordCount)
+			Words()[w] = value;
+	}
 	bool IsInline() const { return m_Heap == nullptr; }
 
 private:

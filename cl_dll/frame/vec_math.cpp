@@ -286,3 +286,88 @@ void Math_PerpendicularVectors(const Vec3* direction, Vec3* right, Vec3* up)
 		*up = {-d.z, 0.0f, 0.0f};
 	}
 }
+
+void Math_AnglesToQuaternion(const Vec3* angles, float quaternion[4])
+{
+	const float hx = angles->x * 0.5f;
+	const float hy = angles->y * 0.5f;
+	const float hz = angles->z * 0.5f;
+	const float sr = static_cast<float>(std::sin(static_cast<double>(hx)));
+	const float cr = static_cast<float>(std::cos(static_cast<double>(hx)));
+	const float sp = static_cast<float>(std::sin(static_cast<double>(hy)));
+	const float cp = static_cast<float>(std::cos(static_cast<double>(hy)));
+	const float sy = static_cast<float>(std::sin(static_cast<double>(hz)));
+	const float cy = static_cast<float>(std::cos(static_cast<double>(hz)));
+	quaternion[0] = sr * cp * cy - cr * sp * sy;
+	quaternion[1] = cr * sp * cy + sr * cp * sy;
+	quaternion[2] = cr * cp * sy - sr * sp * cy;
+	quaternion[3] = cr * cp * cy + sr * sp * sy;
+}
+
+void Math_ConcatTransforms(const Matrix3x4 a, const Matrix3x4 b, Matrix3x4 out)
+{
+	for (int r = 0; r < 3; ++r)
+	{
+		for (int c = 0; c < 3; ++c)
+			out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+		out[r][3] = a[r][0] * b[0][3] + a[r][1] * b[1][3] + a[r][2] * b[2][3] + a[r][3];
+	}
+}
+
+void Math_QuaternionToMatrix(const float q[4], Matrix3x4 m)
+{
+	const float x = q[0], y = q[1], z = q[2], w = q[3];
+	m[0][0] = 1.0f - 2.0f * y * y - 2.0f * z * z;
+	m[1][0] = 2.0f * x * y + 2.0f * w * z;
+	m[2][0] = 2.0f * x * z - 2.0f * w * y;
+	m[0][1] = 2.0f * x * y - 2.0f * w * z;
+	m[1][1] = 1.0f - 2.0f * x * x - 2.0f * z * z;
+	m[2][1] = 2.0f * y * z + 2.0f * w * x;
+	m[0][2] = 2.0f * x * z + 2.0f * w * y;
+	m[1][2] = 2.0f * y * z - 2.0f * w * x;
+	m[2][2] = 1.0f - 2.0f * x * x - 2.0f * y * y;
+}
+
+void Math_QuaternionSlerp(const float p[4], float q[4], float t, float out[4])
+{
+	float diff = 0.0f, sum = 0.0f;
+	for (int i = 0; i < 4; ++i)
+	{
+		diff += (p[i] - q[i]) * (p[i] - q[i]);
+		sum += (p[i] + q[i]) * (p[i] + q[i]);
+	}
+	if (diff > sum)
+	{
+		for (int i = 0; i < 4; ++i)
+			q[i] = -q[i];
+	}
+	const float cosom = p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3];
+	if (1.0f + cosom > 0.000001f)
+	{
+		float sclp, sclq;
+		if (1.0f - cosom > 0.000001f)
+		{
+			const double omega = std::acos(static_cast<double>(cosom));
+			const double sinom = std::sin(omega);
+			sclp = static_cast<float>(std::sin((1.0 - t) * omega) / sinom);
+			sclq = static_cast<float>(std::sin(t * omega) / sinom);
+		}
+		else
+		{
+			sclp = 1.0f - t;
+			sclq = t;
+		}
+		for (int i = 0; i < 4; ++i)
+			out[i] = sclp * p[i] + sclq * q[i];
+		return;
+	}
+	// Opposite quaternions: turn through a perpendicular one.
+	const float perp[4] = {-q[1], q[0], -q[3], q[2]};
+	const float sclp = static_cast<float>(std::sin((1.0 - t) * 0.5 * kPi));
+	const float sclq = static_cast<float>(std::sin(t * 0.5 * kPi));
+	const float p0 = p[0], p1 = p[1], p2 = p[2];
+	out[0] = sclp * p0 + sclq * perp[0];
+	out[1] = sclp * p1 + sclq * perp[1];
+	out[2] = sclp * p2 + sclq * perp[2];
+	out[3] = perp[3];
+}

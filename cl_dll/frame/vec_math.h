@@ -36,3 +36,14 @@ float (*Math_AnglesToInverseMatrix(const Vec3* angles, Matrix3x4 out))[4];
 void Math_TransformPoint(const Vec3* point, const Matrix3x4 matrix, Vec3* out);
 void Math_VectorToAngles(const Vec3* direction, Vec3* angles);
 void Math_PerpendicularVectors(const Vec3* direction, Vec3* right, Vec3* up);
+
+// Skeleton math of the studio renderers. Quaternions are x, y, z, w.
+// Angles in radians (x, y, z); the half angles are rounded to float first.
+void Math_AnglesToQuaternion(const Vec3* angles, float quaternion[4]);
+// out = a x b, b's translation transformed and a's added; out must not alias a or b.
+void Math_ConcatTransforms(const Matrix3x4 a, const Matrix3x4 b, Matrix3x4 out);
+// Fills the 3x3 part of matrix; column 3 is left untouched.
+void Math_QuaternionToMatrix(const float quaternion[4], Matrix3x4 matrix);
+// Spherical interpolation from p to q by t; q is negated in place when -q is
+// nearer to p. out may alias p.
+void Math_QuaternionSlerp(const float p[4], float q[4], float t, float out[4]);

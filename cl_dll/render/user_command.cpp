@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "health.h"
 #include "input_backend.h"
 #include "key_buttons.h"
 #include "module_exports.h"
@@ -153,9 +154,7 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
   }
 }
 
-// The player counts as alive until the health element, which knows, is part
-// of the module; its IsLocalPlayerDead takes the place of false then.
 CLIENT_EXPORT void CL_CreateMove(float frameTime, UserCommand* cmd, int active) {
   if (cmd == nullptr) return;
-  CL_BuildUserCommand(frameTime, cmd, active, false);
+  CL_BuildUserCommand(frameTime, cmd, active, IsLocalPlayerDead());
 }

@@ -11,6 +11,7 @@
 #include "telcon_conn.h"
 #include "ut_path.h"
 #include "ut_string.h"
+#include "ut_utf8.h"
 
 mcp_session g_mcp;
 FILE *g_mcp_output;
@@ -173,6 +174,24 @@ static int mcp_is_json_number(const char *s, int n)
     return i == n;
 }
 
+// Strict UTF-8: a reply must stay valid UTF-8 for the client to take it.
+static int mcp_is_utf8(const char *s, int n)
+{
+    int i = 0;
+    while (i < n) {
+        if ((unsigned char)s[i] < 0x80) {
+            i++;
+            continue;
+        }
+        uint32_t cp;
+        size_t used = Ut_utf8_decode(s + i, (size_t)(n - i), &cp);
+        if (cp == 0xFFFD && !(used == 3 && memcmp(s + i, "\xEF\xBF\xBD", 3) == 0))
+            return 0;
+        i += (int)used;
+    }
+    return 1;
+}
+
 void mcp_id_text(const json_doc *doc, int index, char out[MCP_ID_SIZE])
 {
     strcpy(out, "null");
@@ -189,8 +208,9 @@ void mcp_id_text(const json_doc *doc, int index, char out[MCP_ID_SIZE])
             memcpy(out, s, (size_t)n);
             out[n] = '\0';
         }
-    } else if (t->type == JSON_STRING && n + 2 < MCP_ID_SIZE) {
-        // The raw text was checked by the tokenizer, so it is a valid JSON string body.
+    } else if (t->type == JSON_STRING && n + 2 < MCP_ID_SIZE && mcp_is_utf8(s, n)) {
+        // The tokenizer checked the escapes and controls, so with valid UTF-8
+        // this is a valid JSON string body.
         out[0] = '"';
         memcpy(out + 1, s, (size_t)n);
         out[n + 1] = '"';
@@ -456,6 +476,7 @@ int mcp_run()
     }
     fputs("[telcon-mcp] starting; idle until telcon_connect tool is called\n", stderr);
     telcon_conn *c = s->connection;
+    int input_ended = 0;
     for (;;) {
         int64_t now = tick_ms();
         int timeout = telcon_timeout_ms(c, mcp_poll_timeout(now), now);
@@ -467,13 +488,12 @@ int mcp_run()
             telcon_on_writable(c, now);
         if (bits & WAIT_READABLE)
             telcon_receive(c);
-        int ended = 0;
         if (bits & WAIT_INPUT) {
             char piece[STDIN_TAKE_MAX];
             for (;;) {
                 int n = stdin_take(piece);
                 if (n < 0)
-                    ended = 1;
+                    input_ended = 1;
                 if (n <= 0)
                     break;
                 mcp_read_stdin_lines(piece, n, now);
@@ -482,7 +502,9 @@ int mcp_run()
         telcon_check_timers(c, now);
         mcp_check_pending(now);
         mcp_notify_log_updated();
-        if (ended) {
+        // A deferred reply still owed is written before the exit: the call ends
+        // by its own conditions, at the latest at its deadline.
+        if (input_ended && !s->sync_pending && !s->connect_pending) {
             fputs("[telcon-mcp] stdin closed; exiting\n", stderr);
             break;
         }

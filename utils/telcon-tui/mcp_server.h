@@ -52,7 +52,8 @@ extern mcp_session g_mcp;
 // Where replies go: standard output, written in binary mode by the platform layer.
 extern FILE *g_mcp_output;
 
-// Runs the server until standard input ends or a quit request; the exit code.
+// Runs the server until standard input ends (once a deferred call still pending
+// has been answered) or a quit request; the exit code.
 int mcp_run();
 
 void mcp_on_console_text(void *user, const char *text, int length);
@@ -62,8 +63,8 @@ void mcp_read_stdin_lines(const char *bytes, int n, int64_t now);
 void mcp_dispatch(const char *line, int length, int64_t now);
 
 // The request id as JSON text: a valid JSON number, true, false or null as
-// itself, a string as the same JSON string, anything else (or one that does not
-// fit in MCP_ID_SIZE) as null.
+// itself, a string of valid UTF-8 as the same JSON string, anything else (or one
+// that does not fit in MCP_ID_SIZE) as null.
 void mcp_id_text(const json_doc *doc, int index, char out[MCP_ID_SIZE]);
 
 // A reply line: the envelope up to the id, then the rest; the line is written

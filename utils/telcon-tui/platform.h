@@ -200,6 +200,7 @@ int stdin_channel_pending(stdin_channel *channel);
 // Readies MCP mode: sockets, binary standard output, the quit request and the
 // standard-input reader thread. Returns 0 with its message printed.
 int mcp_platform_start();
-// The process's channel, filled by the reader thread in MCP mode.
+// The process's channel, filled by the reader thread in MCP mode. Once stdin_take
+// has returned the end (-1), stdin_pending reports nothing more.
 int stdin_take(void *out);
 int stdin_pending();

@@ -3,6 +3,7 @@
 
 #include "ut_string.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,7 @@ void scrollback_clear(scrollback *sb)
         scrollback_line *line = scrollback_at(sb, i);
         std::free(line->text);
         line->text = nullptr;
+        line->capacity = 0;
     }
     sb->oldest = 0;
     sb->count = 0;
@@ -43,26 +45,41 @@ scrollback_line *scrollback_at(scrollback *sb, int index)
 
 scrollback_line *scrollback_push(scrollback *sb, int kind, const char *time, const char *text, int length)
 {
-    if (!sb->entries || length < 0)
+    if (!sb->entries || length < 0 || length == INT_MAX)
         return nullptr;
-    char *copy = (char *)std::malloc((size_t)length + 1);
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, text, (size_t)length);
-    copy[length] = '\0';
     scrollback_line *line;
+    char *copy;
     if (sb->count == sb->capacity) {
+        // The oldest line's memory takes the new text: as it is when the text
+        // fits without wasting much of it, else resized (a failed realloc
+        // leaves that line as it was).
         line = &sb->entries[sb->oldest];
-        std::free(line->text);
-        sb->oldest = (sb->oldest + 1) % sb->capacity;
+        const int need = length + 1;
+        copy = line->text;
+        if (line->capacity < need || line->capacity / 2 > need + 64) {
+            copy = (char *)std::realloc(line->text, (size_t)need);
+            if (!copy)
+                return nullptr;
+            line->capacity = need;
+        }
+        sb->oldest = sb->oldest + 1 == sb->capacity ? 0 : sb->oldest + 1;
     } else {
+        copy = (char *)std::malloc((size_t)length + 1);
+        if (!copy)
+            return nullptr;
         line = scrollback_at(sb, sb->count);
+        line->capacity = length + 1;
         sb->count++;
     }
+    std::memcpy(copy, text, (size_t)length);
+    copy[length] = '\0';
     line->text = copy;
     line->length = length;
     line->kind = kind;
-    Ut_strncpy(line->time, time ? time : "", sizeof line->time);
+    int i = 0;
+    for (; time && i < (int)sizeof line->time - 1 && time[i]; i++)
+        line->time[i] = time[i];
+    line->time[i] = '\0';
     line->wrap_width = 0;
     line->row_count = 1;
     return line;

@@ -9,6 +9,7 @@ struct scrollback_line {
     char time[9];    // "%H:%M:%S"
     int wrap_width;  // width the row count was computed for; 0 = not computed
     int row_count;
+    int capacity;    // bytes allocated for text
 };
 
 struct scrollback {

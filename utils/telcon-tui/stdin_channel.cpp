@@ -86,16 +86,23 @@ int stdin_channel_pending(stdin_channel *channel)
 
 stdin_channel g_stdin_channel;
 
+// Set once the main thread has taken the end of the input: nothing is pending
+// after that, so a server still finishing a call is not woken for it again.
+static int s_stdin_end_taken;
+
 int stdin_take(void *out)
 {
     if (!g_stdin_channel.lock)
         return 0;
-    return stdin_channel_take(&g_stdin_channel, out);
+    int n = stdin_channel_take(&g_stdin_channel, out);
+    if (n < 0)
+        s_stdin_end_taken = 1;
+    return n;
 }
 
 int stdin_pending()
 {
-    if (!g_stdin_channel.lock)
+    if (!g_stdin_channel.lock || s_stdin_end_taken)
         return 0;
     return stdin_channel_pending(&g_stdin_channel);
 }

@@ -137,7 +137,8 @@ int tui_line_rows(scrollback_line *line)
 {
     const int width = g_Tui.columns - TUI_TIME_COLUMNS;
     if (line->wrap_width != width || width <= 0) {
-        // A line no longer in bytes than the width cannot need a second row.
+        // A line no longer in bytes than the width cannot need a second row: no
+        // code point takes more columns than bytes.
         line->row_count = line->length <= width ? 1 : tui_wrap(line->text, line->length, width, -1, nullptr, nullptr);
         line->wrap_width = width;
     }
@@ -164,7 +165,9 @@ void tui_clamp_scroll()
 {
     tui_state &t = g_Tui;
     if (t.scroll_offset > 0) {
-        const int area = t.rows - 2;
+        // A window of fewer than three rows has no output area: no negative
+        // area, so the sums below stay within int.
+        const int area = t.rows > 2 ? t.rows - 2 : 0;
         const int needed = t.scroll_offset > INT_MAX - area ? INT_MAX : t.scroll_offset + area;
         const int total = visible_rows_up_to(needed);
         if (total < needed)
@@ -190,11 +193,10 @@ void tui_scroll_to_bottom()
     g_Tui.new_lines = 0;
 }
 
-void tui_add_line(int kind, const char *text, int length)
+// Adds a line whose text is already what sanitize_text would make of it.
+static void add_clean_line(int kind, const char *clean, int n)
 {
     tui_state &t = g_Tui;
-    static char clean[SANITIZED_LINE_SIZE];
-    int n = sanitize_text(clean, sizeof clean, text, length);
     // Also drops the index once the filter is empty: the lines added meanwhile
     // would otherwise join it unfiltered and show when the same text returns.
     filter_sync(0);
@@ -225,17 +227,37 @@ void tui_add_line(int kind, const char *text, int length)
     t.dirty = 1;
 }
 
+void tui_add_line(int kind, const char *text, int length)
+{
+    // Printable ASCII short enough not to be cut comes out of the cleaning as
+    // it went in.
+    if (length < SANITIZED_LINE_SIZE && printable_ascii_span(text, length) == length) {
+        add_clean_line(kind, text, length);
+        return;
+    }
+    static char clean[SANITIZED_LINE_SIZE];
+    add_clean_line(kind, clean, sanitize_text(clean, sizeof clean, text, length));
+}
+
 void tui_add_text(int kind, const char *text, int length)
 {
     int start = 0;
-    for (int i = 0; i < length; i++) {
-        if (text[i] == '\n') {
-            tui_add_line(kind, text + start, i - start);
-            start = i + 1;
+    while (start < length) {
+        // A line of printable ASCII, the bulk of console text, is found and
+        // checked in one pass: its run of printable bytes ends at the line feed.
+        const int run = printable_ascii_span(text + start, length - start);
+        int end = start + run;
+        if (end < length && text[end] != '\n') {
+            const char *lf = (const char *)std::memchr(text + end, '\n', (size_t)(length - end));
+            end = lf ? (int)(lf - text) : length;
+            tui_add_line(kind, text + start, end - start);
+        } else if (run < SANITIZED_LINE_SIZE) {
+            add_clean_line(kind, text + start, run);
+        } else {
+            tui_add_line(kind, text + start, run);
         }
+        start = end + 1;
     }
-    if (start < length)
-        tui_add_line(kind, text + start, length - start);
 }
 
 void tui_add_message(int kind, const char *format, ...)

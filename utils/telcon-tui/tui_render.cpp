@@ -67,16 +67,21 @@ void tui_put_text(const char *text, int length)
 {
     tui_state &t = g_Tui;
     int pos = 0;
-    while (pos < length && t.current_column < t.columns) {
+    while (pos < length) {
         uint32_t cp;
         int n = (int)Ut_utf8_decode(text + pos, (size_t)(length - pos), &cp);
         if (is_printable_code_point(cp)) {
+            // A zero-width code point still fits after the last column: it
+            // combines with the character there.
+            const int w = code_point_columns(cp);
+            if (t.current_column + w > t.columns)
+                break;
             // Valid sequences go out as they came; malformed ones as U+FFFD.
             if (cp != 0xFFFD || (n == 3 && std::memcmp(text + pos, "\xEF\xBF\xBD", 3) == 0))
                 text_buf_append(&t.row, text + pos, n);
             else
                 text_buf_append_code_point(&t.row, cp);
-            t.current_column++;
+            t.current_column += w;
         }
         pos += n;
     }
@@ -135,8 +140,10 @@ int tui_wrap(const char *text, int length, int width, int wanted_row, int *start
     while (pos < length) {
         uint32_t cp;
         int n = (int)Ut_utf8_decode(text + pos, (size_t)(length - pos), &cp);
-        if (is_printable_code_point(cp)) {
-            if (column + 1 > width && column > 0) {
+        // A zero-width code point stays on the row of the character before it.
+        const int w = code_point_columns(cp);
+        if (w > 0) {
+            if (column + w > width && column > 0) {
                 if (wanted_row == rows - 1) {
                     *start = row_start;
                     *end = pos;
@@ -146,7 +153,7 @@ int tui_wrap(const char *text, int length, int width, int wanted_row, int *start
                 row_start = pos;
                 column = 0;
             }
-            column++;
+            column += w;
         }
         pos += n;
     }
@@ -377,6 +384,15 @@ void tui_draw_status_line(int screen_row)
     tui_put_text(right, right_length);
 }
 
+// Columns of a code point in the input line: a line feed shows as one, a
+// character that is not drawn as none (-1).
+static int input_columns(uint32_t cp)
+{
+    if (cp == '\n')
+        return 1;
+    return is_printable_code_point(cp) ? code_point_columns(cp) : -1;
+}
+
 int tui_draw_input_line(int screen_row)
 {
     tui_state &t = g_Tui;
@@ -389,37 +405,49 @@ int tui_draw_input_line(int screen_row)
     const int prompt_columns = t.current_column;
     const int visible = t.columns - (prompt_columns + 1);
 
-    // Cursor column: printable code points and line feeds before the cursor.
+    // Cursor column: the columns of the text before the cursor.
     int k = 0;
     for (int pos = 0; pos < field->cursor;) {
         uint32_t cp;
         pos += (int)Ut_utf8_decode(field->text + pos, (size_t)(field->cursor - pos), &cp);
-        if (cp == '\n' || is_printable_code_point(cp))
-            k++;
+        const int w = input_columns(cp);
+        if (w > 0)
+            k += w;
+    }
+    // The cell under the cursor is one column, or the wide character there whole.
+    int under = 1;
+    if (field->cursor < field->length) {
+        uint32_t cp;
+        Ut_utf8_decode(field->text + field->cursor, (size_t)(field->length - field->cursor), &cp);
+        under = input_columns(cp) > 1 && visible > 1 ? input_columns(cp) : 1;
     }
     if (k < t.input_scroll)
         t.input_scroll = k;
-    else if (k >= t.input_scroll + visible)
-        t.input_scroll = k - visible + 1;
+    else if (k + under > t.input_scroll + visible)
+        t.input_scroll = k + under - visible;
 
-    int unit = 0;
-    int shown = 0;
-    for (int pos = 0; pos < field->length && shown < visible;) {
+    // Draws what lies in the columns from the input scroll on, V of them.
+    int column = 0;
+    for (int pos = 0; pos < field->length;) {
         uint32_t cp;
         int n = (int)Ut_utf8_decode(field->text + pos, (size_t)(field->length - pos), &cp);
-        bool line_feed = cp == '\n';
-        if (line_feed || is_printable_code_point(cp)) {
-            if (unit >= t.input_scroll) {
-                if (line_feed) {
+        const int w = input_columns(cp);
+        if (w >= 0) {
+            if (column + w > t.input_scroll + visible)
+                break;
+            if (column > t.input_scroll || (column == t.input_scroll && w > 0)) {
+                if (cp == '\n') {
                     tui_set_attr(ATTR_LINE_FEED);
                     put_str("\xE2\x86\xB5");
                     tui_set_attr(0);
                 } else {
                     tui_put_text(field->text + pos, n);
                 }
-                shown++;
+            } else if (column + w > t.input_scroll) {
+                // A wide character cut by the left edge: its visible half is blank.
+                tui_pad(column + w - t.input_scroll);
             }
-            unit++;
+            column += w;
         }
         pos += n;
     }

@@ -104,6 +104,7 @@ TEST_F(BindingStateTest, MobileMismatchLeavesThePresenceWordZero) {
 }
 
 TEST_F(BindingStateTest, StudioTableIsCopiedForVersion1) {
+  ASSERT_EQ(Initialize(EngineTable(), 7), 1);  // the renderer's Init registers cl_shadows
   StudioInterface* out = nullptr;
   StudioApi* table = reinterpret_cast<StudioApi*>(host.Studio().Data());
   EXPECT_EQ(HUD_GetStudioModelInterface(2, &out, table), 0);

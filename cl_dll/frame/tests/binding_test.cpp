@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine_host.h"
+#include "host_studio.h"
+#include "model_builder.h"
 
 namespace hs = host_slot;
 
@@ -299,8 +301,22 @@ TEST_F(BindingTest, GameLifecycleRunsThroughTheEntryPoints) {
   ASSERT_EQ(host.BindStudio(1, &studio), 1);
   host.Client<void (*)()>(hs::HUD_Init)();
   EXPECT_EQ(host.Client<int (*)()>(hs::HUD_VidInit)(), 1);
+  HostStudio& models = host.StudioHost();
+  MbModelDesc box;
+  box.bones = {MbBone{"root"}};
+  box.sequences = {MbSequence{}};
+  MbBodyPart part;
+  part.name = "body";
+  part.models.resize(1);
+  box.bodyparts = {part};
+  ClientEntity& entity = host.Entity(3);
+  entity.model = models.ModelByIndex(models.AddModel("models/w_box.mdl", mb_build(box).main));
+  models.current = &entity;
   for (int frame = 1; frame <= 3; ++frame) {
     host.Client<void (*)(double)>(hs::HUD_Frame)(frame * 0.1);
+    models.frameCount = frame;
+    models.now = frame * 0.1;
+    EXPECT_EQ(HostStudioDrawModel(studio, 3), 1);
     unsigned char data[32] = {};
     EXPECT_EQ(host.Client<int (*)(void*, float)>(hs::HUD_UpdateClientData)(data, frame * 0.1f), 1);
     EXPECT_EQ(host.Client<int (*)(float, int)>(hs::HUD_Redraw)(frame * 0.1f, 0), 1);

@@ -64,6 +64,23 @@ const std::vector<std::string> kManagerMessages = {
     "Concuss",   "ServerName", "ShadowIdx", "ADStop",  "ItemStatus", "ForceCam",
     "Spectator", "Fog",        "Rain",      "Snow",    "WeatherPos", "ReceiveW"};
 
+// The elements' messages, in draw order, after the manager's.
+const std::vector<std::string> kElementMessages = {
+    "Health",     "Damage",     "ScoreAttrib", "ClCorpse", "HealthInfo", "Account",
+    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "Geiger",
+    "Flashlight", "FlashBat",   "HudText",     "GameTitle", "HudTextPro", "HudTextArgs",
+    "DeathMsg",   "TextMsg",    "ShowMenu",    "FormMenu",  "BuyClose",   "AllowSpec",
+    "ScoreInfo",  "TeamScore",  "TeamInfo"};
+
+// The elements' settings, in draw order, after tocl_ver.
+const std::vector<Registration> kElementSettings = {
+    {"cl_corpsestay", "600", 1},
+    {"hud_deathnotice_time", "6", 1},
+    {"cl_killsound", "0", 1},
+    {"cl_killsound_path", "buttons/bell1.wav", 1},
+    {"_extended_menus", "1", 1},
+};
+
 // Days since 31 Oct 2015 of the build date, counted with the calendar.
 std::string ExpectedBuildNumber() {
   int y = 0, m = 0, d = 0;
@@ -139,22 +156,23 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
     EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "client_buy_open",
-                                                  "client_buy_close", "showformmenu"}));
+                                                  "client_buy_close", "showformmenu",
+                                                  "voice_showbanned"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));
     std::vector<std::string> expectedMessages = kManagerMessages;
-    for (const char* m : {"HudText", "GameTitle", "HudTextPro", "HudTextArgs", "TextMsg",
-                          "ShowMenu", "FormMenu", "BuyClose", "AllowSpec", "ScoreInfo",
-                          "TeamScore", "TeamInfo"})
-      expectedMessages.push_back(m);
+    expectedMessages.insert(expectedMessages.end(), kElementMessages.begin(), kElementMessages.end());
+    for (const char* m : {"VoiceMask", "ReqState"}) expectedMessages.push_back(m);
     EXPECT_EQ(messages, expectedMessages);
 
     std::vector<Registration> expected = kSettings;
     if (std::string(developer) == "1")
       expected.insert(expected.end(), kFogSettings.begin(), kFogSettings.end());
     expected.push_back({"tocl_ver", ExpectedBuildNumber(), 16386});
-    expected.push_back({"_extended_menus", "1", 1});
+    expected.insert(expected.end(), kElementSettings.begin(), kElementSettings.end());
+    expected.push_back({"voice_modenable", "1", 1});
+    expected.push_back({"voice_clientdebug", "0", 0});
     std::vector<HostCall> registered = host.Calls("RegisterVariable");
     registered.erase(registered.begin(),
                      std::find_if(registered.begin(), registered.end(), [](const HostCall& c) {
@@ -239,6 +257,7 @@ TEST_F(HudManagerTest, VidInitKeepsOnly640EntriesAndLoadsTheirSprites) {
   expected.push_back("sprites/crosshairs.spr");
   expected.push_back("sprites/icons.spr");
   expected.push_back("sprites/gas_puff_01.spr");
+  expected.push_back("sprites/640_pain.spr");  // the health element's VidInit
   EXPECT_EQ(loaded, expected);
   ASSERT_EQ(host.Calls("LoadTexture").size(), 1u);
   EXPECT_EQ(Str(host.Calls("LoadTexture")[0].args[0]), "*white");

@@ -304,3 +304,79 @@ TEST(MathVector, TransformPoint)
 	EXPECT_NEAR(out.x, 0, 1e-6f);
 	EXPECT_NEAR(out.y, 1, 1e-6f);
 }
+
+TEST(MathSkeleton, QuaternionOfAnglesAndItsMatrix)
+{
+	struct Case
+	{
+		Vec3 angles; // radians
+		float q[4];
+	};
+	const float h = 0.70710678f;
+	const Case kCases[] = {
+		{{0, 0, 0}, {0, 0, 0, 1}},
+		{{0, 0, 1.5707964f}, {0, 0, h, h}},
+		{{1.5707964f, 0, 0}, {h, 0, 0, h}},
+		{{0, 1.5707964f, 0}, {0, h, 0, h}},
+	};
+	for (const Case& c : kCases)
+	{
+		float q[4];
+		Math_AnglesToQuaternion(&c.angles, q);
+		for (int i = 0; i < 4; ++i)
+			EXPECT_NEAR(q[i], c.q[i], 1e-6f) << i;
+	}
+	// A quarter turn about z maps x to y; column 3 is left as it was.
+	const float quarter[4] = {0, 0, h, h};
+	Matrix3x4 m = {{0, 0, 0, 7}, {0, 0, 0, 8}, {0, 0, 0, 9}};
+	Math_QuaternionToMatrix(quarter, m);
+	const float expected[3][4] = {{0, -1, 0, 7}, {1, 0, 0, 8}, {0, 0, 1, 9}};
+	for (int r = 0; r < 3; ++r)
+		for (int col = 0; col < 4; ++col)
+			EXPECT_NEAR(m[r][col], expected[r][col], 1e-6f) << r << "," << col;
+}
+
+TEST(MathSkeleton, ConcatTransformsAddsTheFirstTranslation)
+{
+	const Matrix3x4 a = {{0, -1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}};
+	const Matrix3x4 b = {{1, 0, 0, 10}, {0, 2, 0, 0}, {0, 0, 1, -1}};
+	Matrix3x4 out;
+	Math_ConcatTransforms(a, b, out);
+	const float expected[3][4] = {{0, -2, 0, 1}, {1, 0, 0, 12}, {0, 0, 1, 2}};
+	for (int r = 0; r < 3; ++r)
+		for (int c = 0; c < 4; ++c)
+			EXPECT_EQ(out[r][c], expected[r][c]) << r << "," << c;
+}
+
+TEST(MathSkeleton, SlerpTakesTheShortWayAndHandlesOpposites)
+{
+	const float h = 0.70710678f;
+	const float identity[4] = {0, 0, 0, 1};
+	// Half way to a quarter turn about z is an eighth turn.
+	float quarter[4] = {0, 0, h, h};
+	float out[4];
+	Math_QuaternionSlerp(identity, quarter, 0.5f, out);
+	EXPECT_NEAR(out[2], 0.38268343f, 1e-6f);
+	EXPECT_NEAR(out[3], 0.92387953f, 1e-6f);
+	// The same rotation written negated is turned around in the caller's storage.
+	float negated[4] = {0, 0, -h, -h};
+	Math_QuaternionSlerp(identity, negated, 0.5f, out);
+	EXPECT_EQ(negated[2], h);
+	EXPECT_EQ(negated[3], h);
+	EXPECT_NEAR(out[2], 0.38268343f, 1e-6f);
+	// Equal quaternions: the weights 1 - t and t.
+	float same[4] = {0, 0, 0, 1};
+	Math_QuaternionSlerp(identity, same, 0.25f, out);
+	EXPECT_EQ(out[3], 1.0f);
+	// A quarter turn apart in quaternion space: t = 1 gives the second.
+	const float p[4] = {1, 0, 0, 0};
+	float q[4] = {0, 1, 0, 0};
+	Math_QuaternionSlerp(p, q, 1.0f, out);
+	EXPECT_NEAR(out[0], 0.0f, 1e-6f);
+	EXPECT_NEAR(out[1], 1.0f, 1e-6f);
+	// Out may alias p.
+	float inPlace[4] = {0, 0, 0, 1};
+	float turn[4] = {0, 0, h, h};
+	Math_QuaternionSlerp(inPlace, turn, 1.0f, inPlace);
+	EXPECT_NEAR(inPlace[2], h, 1e-6f);
+}

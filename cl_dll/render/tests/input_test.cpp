@@ -585,4 +585,15 @@ TEST_F(InputTest, ClientDataUpdateLeavesTheButtonsAsTheyAre) {
   EXPECT_EQ(Move().buttons, 0);
 }
 
+TEST_F(InputTest, DeadPlayerKeepsTheAnglesOfHisLastLiveCommand) {
+  host.viewAngles[0] = 10.0f;
+  host.viewAngles[1] = 20.0f;
+  const float alive = Move().viewAngles[1];
+  ASSERT_EQ(host.SendMessage("Health", {0}), 1);
+  host.viewAngles[1] = 90.0f;
+  EXPECT_EQ(Move().viewAngles[1], alive);
+  ASSERT_EQ(host.SendMessage("Health", {100}), 1);
+  EXPECT_NE(Move().viewAngles[1], alive);
+}
+
 }  // namespace

@@ -14,11 +14,14 @@
 #include <deque>
 #include <utility>
 
+#include "host_studio.h"
 #include "module_loader.h"
 
 #ifndef TC_CLIENT_MODULE
 #error "TC_CLIENT_MODULE must name the built client module"
 #endif
+
+void Host_InstallWeaponServices(EngineHost& host);  // host_weapons.cpp
 
 namespace {
 
@@ -152,6 +155,7 @@ struct EngineHost::Impl {
   std::map<std::string, std::string> files;  // by FileKey
   std::vector<std::string> sprites;          // handle = index + 1
   std::map<std::string, std::pair<int, int>> spriteSizes;
+  std::map<std::pair<std::string, int>, std::pair<int, int>> spriteFrameSizes;
   std::vector<std::string> textures;  // id = index + 1
   std::vector<std::string> models;    // index = position + 1
   struct Player {
@@ -360,14 +364,18 @@ struct HostServices {
     if (it == sprites.end()) it = sprites.insert(sprites.end(), path);
     return static_cast<int>(it - sprites.begin()) + 1;
   }
-  static std::pair<int, int> SpriteSize(int sprite) {
+  // A frame's own size when a test gave one, else the sprite's.
+  static std::pair<int, int> SpriteSize(int sprite, int frame) {
     const std::vector<std::string>& sprites = S().sprites;
     if (sprite < 1 || sprite > static_cast<int>(sprites.size())) return {0, 0};
-    auto it = S().spriteSizes.find(sprites[static_cast<std::size_t>(sprite - 1)]);
+    const std::string& path = sprites[static_cast<std::size_t>(sprite - 1)];
+    auto frameSize = S().spriteFrameSizes.find({path, frame});
+    if (frameSize != S().spriteFrameSizes.end()) return frameSize->second;
+    auto it = S().spriteSizes.find(path);
     return it != S().spriteSizes.end() ? it->second : std::pair<int, int>{0, 0};
   }
-  static int GetSpriteWidth(int sprite, int frame) { return SpriteSize(sprite).first; }
-  static int GetSpriteHeight(int sprite, int frame) { return SpriteSize(sprite).second; }
+  static int GetSpriteWidth(int sprite, int frame) { return SpriteSize(sprite, frame).first; }
+  static int GetSpriteHeight(int sprite, int frame) { return SpriteSize(sprite, frame).second; }
   // Reads a sprite list file: a count, then lines of name, resolution, sprite,
   // x, y, width, height, into 152-byte records that the host keeps.
   static void* GetSpriteList(const char* file, int* count) {
@@ -500,10 +508,7 @@ struct HostServices {
   // Models get indices in the order they are first asked for, from 1.
   static int EventFindModelIndex(const char* name) {
     H().Record("FindModelIndex", {ArgT(name)});
-    std::vector<std::string>& models = S().models;
-    auto it = std::find(models.begin(), models.end(), Text(name));
-    if (it == models.end()) it = models.insert(models.end(), Text(name));
-    return static_cast<int>(it - models.begin()) + 1;
+    return H().ModelIndex(Text(name));
   }
   static void EventStopSound(int ent, int channel, const char* sample) {
     H().Record("StopSound", {ArgI(ent), ArgI(channel), ArgT(sample)});
@@ -687,7 +692,8 @@ EngineHost::EngineHost()
       mobile_(kMobileTable, "MobileApi", host_slot::kMobileSlots),
       studio_(kStudioTable, "StudioApi", host_slot::kStudioSlots),
       menu_(kMenuTable, "GameMenuExports", host_slot::kMenuSlots),
-      impl_(std::make_unique<Impl>()) {
+      impl_(std::make_unique<Impl>()),
+      studioHost_(std::make_unique<HostStudio>()) {
   if (g_CurrentHost != nullptr) ADD_FAILURE() << "only one EngineHost may exist at a time";
   g_CurrentHost = this;
   InstallDefaults();
@@ -695,6 +701,7 @@ EngineHost::EngineHost()
 
 EngineHost::~EngineHost() {
   Unload();
+  LeaveDiskGameDirectory();
   g_CurrentHost = nullptr;
 }
 
@@ -816,6 +823,8 @@ void EngineHost::InstallDefaults() {
   m.Set(hs::ShowWarning, S::ShowWarning);
   m.Set(hs::GetNativeObject, S::GetNativeObject);
 
+  InstallHudServices();
+
   // Set raw: the this-call attribute is not part of what Set deduces.
   menu_.SetRaw(hs::MenuDestroy, reinterpret_cast<void*>(&S::MenuDestroy));
   menu_.SetRaw(hs::MenuInitialize, reinterpret_cast<void*>(&S::MenuInitialize));
@@ -826,6 +835,8 @@ void EngineHost::InstallDefaults() {
   menu_.SetRaw(hs::MenuCloseBuyMenu, reinterpret_cast<void*>(&S::MenuCloseBuyMenu));
 
   InstallInputDefaults();
+  Host_InstallWeaponServices(*this);
+  InstallVoiceDefaults();
   InstallTitleServices();
 
   // The engine's own settings that the module reads.
@@ -836,6 +847,7 @@ void EngineHost::InstallDefaults() {
   SetCvar("cl_charset", "utf-8");
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
+  Host_InstallStudioDefaults(*this);
 }
 
 void* EngineHost::MenuObject() {
@@ -998,6 +1010,10 @@ void EngineHost::SetPlayer(int index, const std::string& name, int ping, bool lo
   player.local = local;
 }
 
+void EngineHost::SetSpriteFrameSize(const std::string& path, int frame, int width, int height) {
+  impl_->spriteFrameSizes[{path, frame}] = {width, height};
+}
+
 void EngineHost::RemovePlayer(int index) { impl_->players.erase(index); }
 
 void EngineHost::SetPlayerInfoValue(int index, const std::string& key, const std::string& value) {
@@ -1023,6 +1039,13 @@ ClientEntity& EngineHost::Entity(int index) {
 void EngineHost::RemoveEntity(int index) { impl_->entities.erase(index); }
 
 ClientEntity& EngineHost::ViewModel() { return impl_->viewModel; }
+
+int EngineHost::ModelIndex(const std::string& name) {
+  std::vector<std::string>& models = impl_->models;
+  auto it = std::find(models.begin(), models.end(), name);
+  if (it == models.end()) it = models.insert(models.end(), name);
+  return static_cast<int>(it - models.begin()) + 1;
+}
 
 void EngineHost::QueueRandomLong(int value) { impl_->randomLongs.push_back(value); }
 

@@ -20,8 +20,12 @@
 //
 // Defaults: settings store, commands, user messages, events, console channels,
 // in-memory files, ParseToken, screen info, sprites, models and textures by name, and
-// recording of every draw, sound, command, texture and touch-button call.
+// recording of every draw, sound, command, texture and touch-button call;
+// players' unique ids and game files on disk (host_voice.cpp).
 // Everything else is a trap until a test sets it.
+// recording of every draw, sound, command, texture and touch-button call; the
+// studio table over fixture models, LoadModel and the shadow's trace slots
+// (host_studio.h). Everything else is a trap until a test sets it.
 //
 // The menu library: with menuPresent set, MobileApi::GetNativeObject of
 // "MenuFactory" gives a factory whose "GameMenuExports001" object is built by
@@ -32,6 +36,7 @@
 // calls an object of the module by raw slot number, as the menu library does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,6 +48,7 @@
 #include "host_slots.h"
 
 struct HostModule;
+class HostStudio;
 
 // Member functions called across modules by slot: this-call on 32-bit x86.
 #if defined(__i386__)
@@ -241,6 +247,37 @@ class EngineHost {
   int windowCenterX = 320, windowCenterY = 240;
   int spectateOnly = 0;
   std::map<std::string, std::string> bindings;
+  // ---- weapon prediction services (host_weapons.cpp) ----
+  // PrecacheEvent gives each event file an index from 1 in the order first
+  // asked for. Recorded: "PrecacheEvent" (type, name), "PlaybackEvent" (flags,
+  // invoker present as 0/1, index, delay, origin as three floats, angles as
+  // three floats, f1, f2, i1, i2, b1, b2) and "WeaponAnimation" (sequence, body).
+  // Model indices are shared by FindModelIndex, LoadModel and the studio
+  // services' fixture models.
+  int EventIndex(const std::string& name) const;  // 0 when never precached
+  int ModelIndex(const std::string& name);        // finds or adds, from 1
+  // ---- voice: player ids and game files on disk ----
+  // GetPlayerUniqueId gives the id set here for a player index, and 0 (no id)
+  // for any other index.
+  void SetPlayerUniqueId(int index, const std::array<std::uint8_t, 16>& id);
+  void RemovePlayerUniqueId(int index);
+  // The module reads and writes voice_ban.dt itself, relative to the engine's
+  // working directory. UseDiskGameDirectory makes a fresh temporary directory
+  // the working directory, holding an empty directory named gameDirectory,
+  // until the host is destroyed; the paths below are relative to it.
+  void UseDiskGameDirectory();
+  bool WriteDiskFile(const std::string& path, const std::string& bytes);
+  // "" with *exists false when the file is missing.
+  std::string ReadDiskFile(const std::string& path, bool* exists = nullptr) const;
+  // ---- HUD element services (engine_host_hud.cpp) ----
+  // AnglesToVectors computes the engine's direction vectors and is recorded
+  // with the angles; MobileApi::Vibrate
+  // is recorded as "Vibrate" with its life and flags. SetSpriteFrameSize gives
+  // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
+  // (other frames keep the SetSpriteSize one).
+  void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+  // ---- studio models, player records and draw state (host_studio.h) ----
+  HostStudio& StudioHost() { return *studioHost_; }
 
   // ---- titles (engine_host_titles.cpp) ----
   // GetTextMessage answers from a titles table that the test sets, with
@@ -278,6 +315,9 @@ class EngineHost {
  private:
   void InstallDefaults();
   void InstallInputDefaults();
+  void InstallVoiceDefaults();   // host_voice.cpp
+  void LeaveDiskGameDirectory();  // host_voice.cpp
+  void InstallHudServices();
   void InstallTitleServices();
 
   HostModule* module_ = nullptr;
@@ -290,8 +330,12 @@ class EngineHost {
   std::vector<std::vector<std::uint8_t>> demoRecords_;
   std::map<void*, std::unique_ptr<char[]>> loaded_;
   std::unique_ptr<Impl> impl_;
+  std::map<int, std::array<std::uint8_t, 16>> uniqueIds_;
+  std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
+  std::unique_ptr<HostStudio> studioHost_;
   std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
   friend struct HostServices;
+  friend struct HostVoiceServices;
   friend struct HostTitleServices;
 };
 

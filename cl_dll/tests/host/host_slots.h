@@ -80,6 +80,16 @@ enum Menu : int {
 };
 
 enum Studio : int {
+  StAllocCleared = 0, StCacheCheck = 1, StLoadCacheFile = 2, StGetModelData = 4,
+  StGetModelByIndex = 5, StGetCurrentEntity = 6, StGetPlayerInfo = 7, StGetPlayerState = 8,
+  StGetTimes = 10, StGetCvar = 11, StGetViewInfo = 12, StGetChromeSprite = 13,
+  StGetModelCounters = 14, StGetAliasScale = 15, StGetBoneTransform = 16,
+  StGetLightTransform = 17, StGetAliasTransform = 18, StGetRotationMatrix = 19,
+  StSetupModel = 20, StCheckBoundingBox = 21, StDynamicLight = 22, StEntityLight = 23,
+  StSetupLighting = 24, StDrawPoints = 25, StSetRemapColors = 30, StSetupPlayerModel = 31,
+  StClientEvents = 32, StGetForceFaceFlags = 33, StSetForceFaceFlags = 34, StSetHeader = 35,
+  StSetRenderModel = 36, StSetupRenderer = 37, StRestoreRenderer = 38, StSetChromeOrigin = 39,
+  StIsHardware = 40, StSetRenderMode = 42, StSetRenderAmount = 43, StRenderShadow = 45,
   kStudioSlots = 46,
 };
 

@@ -206,7 +206,7 @@ MbFiles mb_build(const MbModelDesc &desc)
         set_name(rec.name, bone.name);
         rec.parent = bone.parent;
         for (int c = 0; c < STUDIO_CHANNELS; ++c) {
-            rec.controller[c] = -1;
+            rec.controller[c] = bone.controller[c];
             rec.value[c] = bone.value[c];
             rec.scale[c] = bone.scale[c];
         }
@@ -256,6 +256,8 @@ MbFiles mb_build(const MbModelDesc &desc)
     for (int g = 0; g < desc.group_count; ++g) {
         StudioSequenceGroup rec{};
         set_name(rec.label, g == 0 ? "default" : "group" + std::to_string(g));
+        if (g < static_cast<int>(desc.group_names.size()))
+            set_name(rec.name, desc.group_names[g]);
         patch(b, h.sequence_group_offset + static_cast<int32_t>(g * sizeof(StudioSequenceGroup)), rec);
     }
     for (size_t i = 0; i < desc.sequences.size(); ++i) {

@@ -15,6 +15,7 @@ struct MbBone {
     int parent = -1;
     float value[6] = {};
     float scale[6] = {1, 1, 1, 1, 1, 1};
+    int controller[6] = {-1, -1, -1, -1, -1, -1}; // bone controller driving each channel
 };
 
 struct MbController {
@@ -135,6 +136,7 @@ struct MbModelDesc {
     std::vector<MbHitBox> hitboxes;
     std::vector<MbSequence> sequences;
     int group_count = 1; // sequence groups, the main file included
+    std::vector<std::string> group_names; // file name field of each group; missing: empty
     std::vector<MbTexture> textures;
     bool external_textures = false; // textures and skin table go into the textures file
     std::vector<std::vector<int16_t>> skin_families; // rows of the skin table; empty: one row 0..n-1

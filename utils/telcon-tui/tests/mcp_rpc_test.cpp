@@ -89,6 +89,12 @@ TEST_F(McpRpcTest, AnswersProtocolRequestsExactly)
         {"{\"id\":true,\"method\":\"ping\"}", Ok("true", "{}")},
         {"{\"id\":null,\"method\":\"ping\"}", Ok("null", "{}")},
         {"{\"id\":\"a\\\"b\\u00e9\",\"method\":\"ping\"}", Ok("\"a\\\"b\\u00e9\"", "{}")},
+        {"{\"id\":\"\xE2\x82\xAC\xEF\xBF\xBD\",\"method\":\"ping\"}", Ok("\"\xE2\x82\xAC\xEF\xBF\xBD\"", "{}")},
+        {"{\"id\":\"a\xFF\",\"method\":\"ping\"}", Ok("null", "{}")},
+        {"{\"id\":\"\xC0\x80\",\"method\":\"ping\"}", Ok("null", "{}")},
+        {"{\"id\":\"\xED\xA0\x80\",\"method\":\"ping\"}", Ok("null", "{}")},
+        {"{\"id\":\"\xE2\x82\",\"method\":\"ping\"}", Ok("null", "{}")},
+        {"{\"id\":\"\xF4\x90\x80\x80\",\"method\":\"ping\"}", Ok("null", "{}")},
         {"{\"id\":tru,\"method\":\"ping\"}", Ok("null", "{}")},
         {"{\"id\":1e5x,\"method\":\"ping\"}", Ok("null", "{}")},
         {"{\"id\":0123,\"method\":\"ping\"}", Ok("null", "{}")},
@@ -330,18 +336,60 @@ TEST_F(McpRpcTest, SubscribedLogChangesAreNotified)
     EXPECT_EQ(line, "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/resources/updated\",\"params\":{\"uri\":\"telcon://log\"}}");
 }
 
-TEST_F(McpRpcTest, ClosingInputDuringSyncCallExitsWithoutItsReply)
+// End of input with a deferred call pending: the call still ends by its own
+// conditions and its reply is written before the exit.
+class McpInputEndTest : public McpRpcTest {
+protected:
+    // Closes standard input right after the request and expects its reply, the
+    // exit and the notice, in that order; returns the milliseconds to the reply.
+    long long CloseAfter(const std::string &request, const std::string &reply)
+    {
+        auto start = std::chrono::steady_clock::now();
+        child_.write(request + "\n");
+        child_.close_stdin();
+        std::string line;
+        EXPECT_TRUE(child_.read_line(&line, kReplyMs)) << request;
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(line, reply);
+        int code = -1;
+        EXPECT_TRUE(child_.wait_exit(kReplyMs, &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(child_.read_line(&line, 100));
+        EXPECT_NE(child_.stderr_text().find("[telcon-mcp] stdin closed; exiting"), std::string::npos);
+        return ms;
+    }
+};
+
+TEST_F(McpInputEndTest, SyncCallEndsOnceQuiet)
+{
+    FakeTelconServer server;
+    server.set_echo(true);
+    Connect(server);
+    CloseAfter(Call(2, "telcon_exec_sync", "{\"command\":\"echo hi\",\"wait_ms\":20000,\"quiet_ms\":100}"),
+               Ok("2", "{\"content\":[{\"type\":\"text\",\"text\":\"> echo hi\\n\"}],\"_meta\":{\"bytes\":10,"
+                       "\"timed_out\":false,\"truncated\":false}}"));
+}
+
+TEST_F(McpInputEndTest, SyncCallEndsAtItsTimeLimit)
 {
     FakeTelconServer server;
     Connect(server);
-    child_.write(Call(2, "telcon_wait", "{\"wait_ms\":20000}") + "\n");
-    child_.close_stdin();
-    int code = -1;
-    ASSERT_TRUE(child_.wait_exit(kReplyMs, &code));
-    EXPECT_EQ(code, 0);
-    std::string line;
-    EXPECT_FALSE(child_.read_line(&line, 100));
-    EXPECT_NE(child_.stderr_text().find("[telcon-mcp] stdin closed; exiting"), std::string::npos);
+    long long ms = CloseAfter(Call(2, "telcon_wait", "{\"wait_ms\":600}"),
+                              Ok("2", "{\"content\":[{\"type\":\"text\",\"text\":\"\"}],\"_meta\":{\"bytes\":0,"
+                                      "\"timed_out\":true,\"truncated\":false}}"));
+    EXPECT_GE(ms, 500); // the tick clock moves in steps (16 ms on Windows)
+}
+
+TEST_F(McpInputEndTest, PendingConnectSettles)
+{
+    FakeTelconServer server; // accepts but never greets: the connection stays waiting
+    ASSERT_TRUE(server.start());
+    std::string port = std::to_string(server.port());
+    CloseAfter(Call(1, "telcon_connect", "{\"port\":" + port + ",\"wait_ms\":300}"),
+               ToolText("1", "connected to 127.0.0.1:" + port +
+                                 ", but the engine hasn't accepted the connection yet: it serves one TELCON "
+                                 "client at a time and another one is probably attached. Commands are queued "
+                                 "until it accepts, telcon_disconnect gives up."));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The OS-free parts of the platform layer and the few platform calls a test can
 // make without a console: error texts, the clock, the wait and the stdin channel.
 #include "platform.h"
+#include "platform_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,23 @@ TEST_F(StdinChannel, ReaderWaitsWhileTheChannelIsFull)
     EXPECT_TRUE(done.load());
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
+}
+
+// The process's channel stops reporting input once its end has been taken, so
+// the MCP loop can go on waiting for a pending call without waking at once.
+TEST(ProcessStdin, NothingIsPendingOnceTheEndIsTaken)
+{
+    ASSERT_EQ(stdin_channel_init(&g_stdin_channel), 1);
+    uint8_t out[STDIN_TAKE_MAX];
+    stdin_channel_put(&g_stdin_channel, "ab", 2);
+    stdin_channel_end(&g_stdin_channel);
+    EXPECT_EQ(stdin_pending(), 1);
+    EXPECT_EQ(stdin_take(out), 2);
+    EXPECT_EQ(stdin_pending(), 1);
+    EXPECT_EQ(stdin_take(out), -1);
+    EXPECT_EQ(stdin_pending(), 0);
+    EXPECT_EQ(stdin_take(out), -1);
+    stdin_channel_free(&g_stdin_channel);
 }
 
 TEST(PlatformEvents, WakeAWaitingThreadOnce)

@@ -164,6 +164,21 @@ TEST_F(TuiEndToEnd, ConnectsShowsOutputAndSendsCommands)
     EXPECT_TRUE(tmux.WaitFor("\n\\] *\n")) << tmux.Screen();
 }
 
+TEST_F(TuiEndToEnd, WideCharactersWrapAtTheScreenEdge)
+{
+    // 45 wide characters in a 60-column window: 24 fit the 49 text columns of a row.
+    std::string wide;
+    for (int i = 0; i < 45; i++)
+        wide += "\xE4\xB8\xAD";
+    server.set_greeting(fake_prnt(wide + "\n"));
+    tmux.Start(Address(), 60, 12);
+    const std::string rows = std::string(kTime) + "(\xE4\xB8\xAD){24}\n {11}(\xE4\xB8\xAD){21}\n ONLINE ";
+    EXPECT_TRUE(tmux.WaitFor(rows)) << tmux.Screen();
+    tmux.Type("\xE6\x96\x87\xE6\x96\x87x");
+    EXPECT_TRUE(tmux.WaitFor("\n\\] \xE6\x96\x87\xE6\x96\x87x *\n")) << tmux.Screen();
+    EXPECT_EQ(tmux.Format("#{cursor_x}"), "7\n");
+}
+
 TEST_F(TuiEndToEnd, BrowsesHistoryByPrefix)
 {
     server.set_greeting(fake_prnt("ready\n"));

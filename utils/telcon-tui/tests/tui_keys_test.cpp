@@ -214,3 +214,55 @@ TEST_F(Keys, F5RequestsAReconnect)
     Press(Key(KEY_F1 + 4));
     EXPECT_EQ(g_Tui.reconnect_requested, 1);
 }
+
+TEST_F(Keys, ScrollKeysOnWindowsWithoutAnOutputArea)
+{
+    // Fewer than three rows leave no output area; the offset is then limited to
+    // every row there is. The page is one row.
+    struct Case { int rows; int top; };
+    const Case kWindows[] = {{0, 30}, {1, 30}, {2, 30}, {3, 29}};
+    for (const Case &w : kWindows) {
+        tui_clear_lines();
+        Lines(30);
+        Screen(30, w.rows);
+        tui_scroll_to_bottom();
+        struct Step { key_event key; int offset; };
+        const Step kSteps[] = {
+            {Key(KEY_PAGE_UP), 1},
+            {Key(KEY_UP, KEY_MOD_SHIFT), 2},
+            {Key(KEY_WHEEL_FORWARD), 5},
+            {Key(KEY_HOME, KEY_MOD_CTRL), w.top},
+            {Key(KEY_PAGE_UP), w.top},
+            {Key(KEY_WHEEL_BACKWARD), w.top - 3},
+            {Key(KEY_PAGE_DOWN), w.top - 4},
+            {Key(KEY_END, KEY_MOD_CTRL), 0},
+        };
+        for (const Step &s : kSteps) {
+            Press(s.key);
+            EXPECT_EQ(g_Tui.scroll_offset, s.offset) << w.rows << " rows, key " << s.key.type;
+        }
+    }
+}
+
+TEST_F(Keys, CursorFollowsTheColumnsOfWhatIsTyped)
+{
+    // Screen 30x4: the input line is row 4 and its text starts at column 3.
+    struct Step { key_event key; std::string command; const char *cursor; };
+    const Step kSteps[] = {
+        {Char(0x4E2D), "\xE4\xB8\xAD", "\x1b[4;5H"},
+        {Char(0x6587), "\xE4\xB8\xAD\xE6\x96\x87", "\x1b[4;7H"},
+        {Char('e'), "\xE4\xB8\xAD\xE6\x96\x87" "e", "\x1b[4;8H"},
+        {Char(0x301), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;8H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;8H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;7H"},
+        {Key(KEY_LEFT), "\xE4\xB8\xAD\xE6\x96\x87" "e\xCC\x81", "\x1b[4;5H"},
+        {Key(KEY_BACKSPACE), "\xE6\x96\x87" "e\xCC\x81", "\x1b[4;3H"},
+        {Key(KEY_END), "\xE6\x96\x87" "e\xCC\x81", "\x1b[4;6H"},
+    };
+    for (const Step &s : kSteps) {
+        Press(s.key);
+        EXPECT_EQ(Command(), s.command);
+        std::string frame = Frame();
+        EXPECT_NE(frame.find(std::string(s.cursor) + "\x1b[?25h"), std::string::npos) << s.cursor << " in " << frame;
+    }
+}

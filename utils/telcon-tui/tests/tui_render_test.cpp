@@ -118,16 +118,22 @@ TEST_F(Render, LongLinesWrapWithTheTimeOnTheFirstRowOnly)
     EXPECT_EQ(g_Tui.current_column, 80);
 }
 
-TEST_F(Render, WrapCountsCodePointsNotBytes)
+TEST_F(Render, WrapCountsColumnsNotBytes)
 {
     const std::string e = "\xC3\xA9";   // one column, two bytes
-    const std::string wide = "\xE4\xB8\xAD"; // drawn two columns wide, counted as one
+    const std::string wide = "\xE4\xB8\xAD"; // two columns, three bytes
+    const std::string acute = "\xCC\x81";  // combining: no column
     struct Case { std::string text; int width; int rows; };
     const Case kCases[] = {
         {"", 10, 1},
         {Repeat(e, 10), 10, 1},
         {Repeat(e, 11), 10, 2},
-        {Repeat(wide, 20), 10, 2},
+        {Repeat(wide, 20), 10, 4},
+        {Repeat(wide, 5), 10, 1},
+        {"a" + Repeat(wide, 5), 10, 2}, // the fifth would pass column 10
+        {Repeat("e" + acute, 10), 10, 1},
+        {Repeat("e" + acute, 11), 10, 2},
+        {wide + wide, 1, 2},            // a row holds at least one character
         {"abc\x01\x02", 3, 1},
         {"abcd", 1, 4},
     };
@@ -138,6 +144,33 @@ TEST_F(Render, WrapCountsCodePointsNotBytes)
     tui_wrap(text.data(), (int)text.size(), 10, 1, &start, &end);
     EXPECT_EQ(start, 20);
     EXPECT_EQ(end, 22);
+    // A combining mark at the edge stays on the row of its base character.
+    text = Repeat("e" + acute, 11);
+    tui_wrap(text.data(), (int)text.size(), 10, 0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 30);
+}
+
+TEST_F(Render, WideAndCombiningCharactersInOutputRows)
+{
+    Screen(20, 5); // wrap width 9, 3 output rows
+    const std::string wide = "\xE4\xB8\xAD";
+    const std::string acute = "\xCC\x81";
+    Line(Repeat(wide, 5));              // 10 columns: 4 on the first row, 1 on the next
+    Line("cafe" + acute + " ok");       // 7 columns in 10 bytes
+    EXPECT_EQ(Frame(), kBegin +
+        "\x1b[1;1H" + kTime + "\x1b[0m" + Repeat(wide, 4) + "\x1b[K" +
+        "\x1b[2;1H           " + wide + "\x1b[K" +
+        "\x1b[3;1H" + kTime + "\x1b[0mcafe" + acute + " ok\x1b[K" +
+        "\x1b[4;1H\x1b[0;1;37;41m OFFLINE \x1b[0;7m h:F1 help \x1b[0m" +
+        "\x1b[5;1H\x1b[0;1m] \x1b[0m\x1b[K" +
+        "\x1b[5;3H\x1b[?25h\x1b[?2026l");
+    // Nine columns of text fill the row exactly: no erase to the end of the line.
+    Line(Repeat(wide, 4) + "x");
+    tui_row_reset();
+    tui_draw_line_row(2, 0);
+    EXPECT_EQ(Row(), kTime + "\x1b[0m" + Repeat(wide, 4) + "x");
+    EXPECT_EQ(g_Tui.current_column, 20);
 }
 
 TEST_F(Render, PutTextDropsControlsAndClipsAtTheLastColumn)
@@ -152,6 +185,28 @@ TEST_F(Render, PutTextDropsControlsAndClipsAtTheLastColumn)
     EXPECT_EQ(Row(), "abc\xEF\xBF\xBD" "0123456789012345");
     tui_pad(5);
     EXPECT_EQ(g_Tui.current_column, 20);
+}
+
+TEST_F(Render, PutTextGivesCharactersTheirColumns)
+{
+    Screen(20, 4);
+    const std::string wide = "\xEF\xBC\xA1"; // full-width A
+    struct Case { const char *name; std::string before, text, row; int column; };
+    const Case kCases[] = {
+        {"wide takes two", "", wide + "b", wide + "b", 3},
+        {"combining takes none", "", "e\xCC\x81\xE2\x80\x8B" "f", "e\xCC\x81\xE2\x80\x8B" "f", 2},
+        {"wide that would pass the edge stops", std::string(19, '.'), wide + "x", std::string(19, '.'), 19},
+        {"wide that ends on the edge fits", std::string(18, '.'), wide, std::string(18, '.') + wide, 20},
+        {"mark after the last column combines", std::string(20, '.'), "\xCC\x81" "z", std::string(20, '.') + "\xCC\x81", 20},
+        {"emoji", "", "\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!", 3},
+    };
+    for (const Case &c : kCases) {
+        tui_row_reset();
+        tui_put_text(c.before.data(), (int)c.before.size());
+        tui_put_text(c.text.data(), (int)c.text.size());
+        EXPECT_EQ(Row(), c.row) << c.name;
+        EXPECT_EQ(g_Tui.current_column, c.column) << c.name;
+    }
 }
 
 TEST_F(Render, StatusLineTexts)
@@ -185,6 +240,11 @@ TEST_F(Render, StatusLineTexts)
          offline + " h:1 \xC2\xB7 a longF1 help "},
         {"right text dropped", TELCON_CONNECTED, "", 0, "a-very-long-filter-text", 0, 0, 30,
          online + " h:1" + std::string(18, ' ')},
+        {"wide filter text", TELCON_CONNECTED, "", 0, "\xE5\x9C\xB0\xE5\x9B\xBE", 0, 0, 36,
+         online + " h:1  filter: \xE5\x9C\xB0\xE5\x9B\xBE  F1 help "},
+        {"wide error cut before a character that would not fit", TELCON_DISCONNECTED,
+         "\xE6\x8B\x92\xE7\xBB\x9D\xE8\xBF\x9E\xE6\x8E\xA5", 0, "", 0, 0, 31,
+         offline + " h:1 \xC2\xB7 \xE6\x8B\x92\xE7\xBB\x9D\xE8\xBF\x9E F1 help "},
     };
     for (const Case &c : kCases) {
         conn.state = c.state;
@@ -230,6 +290,31 @@ TEST_F(Render, InputLineShowsLineFeedsAndTheFilterPrompt)
     tui_row_reset();
     EXPECT_EQ(tui_draw_input_line(3), 11);
     EXPECT_EQ(Row(), "\x1b[0;1;33mfilter: \x1b[0m\xC3\xA9t\xC3\xA9");
+}
+
+TEST_F(Render, InputLinePlacesWideAndCombiningCharacters)
+{
+    Screen(20, 4); // 17 visible columns after "] "
+    const std::string wide = "\xE4\xB8\xAD";
+    struct Case { const char *name; std::string text; int cursor; int scroll_before; int scroll, column; std::string shown; };
+    const Case kCases[] = {
+        {"wide", wide + wide, 6, 0, 0, 6, wide + wide},
+        {"combining", "e\xCC\x81", 3, 0, 0, 3, "e\xCC\x81"},
+        {"scrolled right by columns", Repeat(wide, 9), 27, 0, 2, 18, Repeat(wide, 8)},
+        {"back at the start", Repeat(wide, 9), 0, 2, 0, 2, Repeat(wide, 8)},
+        // The cursor on a wide character keeps it whole in view; the one cut by
+        // the left edge shows its visible half as a blank.
+        {"cut at the left edge", "a" + Repeat(wide, 9), 25, 0, 2, 17, " " + Repeat(wide, 8)},
+    };
+    for (const Case &c : kCases) {
+        line_edit_set(&g_Tui.command_line, c.text.data(), (int)c.text.size());
+        g_Tui.command_line.cursor = c.cursor;
+        g_Tui.input_scroll = c.scroll_before;
+        tui_row_reset();
+        EXPECT_EQ(tui_draw_input_line(3), c.column) << c.name;
+        EXPECT_EQ(g_Tui.input_scroll, c.scroll) << c.name;
+        EXPECT_EQ(Row(), "\x1b[0;1m] \x1b[0m" + c.shown) << c.name;
+    }
 }
 
 TEST_F(Render, RowMapStopsScrollingAtTheOldestLine)

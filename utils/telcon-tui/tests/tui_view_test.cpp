@@ -19,6 +19,14 @@ TEST_F(View, TextIsCutIntoLinesAtEachLineFeed)
         {"one\n\ntwo\n", 3, "two"},
         {"\n", 1, ""},
         {"tab\there", 1, "tab     here"},
+        {"\n\n", 2, ""},
+        {"a\xC3\xA9\nb", 2, "b"},
+        {"caf\xC3\xA9", 1, "caf\xC3\xA9"},
+        {"x\x01y\nz\n", 2, "z"},
+        {"one\n\x1b[1mbold", 2, "[1mbold"},
+        {"ok\nbad \xFF", 2, "bad \xEF\xBF\xBD"},
+        {std::string(16383, 'w') + "\n", 1, std::string(16383, 'w')},
+        {std::string(20000, 'w'), 1, std::string(16383, 'w')},
     };
     for (const Case &c : kCases) {
         tui_clear_lines();

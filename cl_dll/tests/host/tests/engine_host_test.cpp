@@ -207,8 +207,8 @@ TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
       {&host.Engine(), 44, "EngineApi slot 44 was called"},
       {&host.Effects(), hs::MuzzleFlash, "EffectsApi slot 19 was called"},
       {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
-      {&host.Mobile(), hs::Vibrate, "MobileApi slot 1 was called"},
-      {&host.Studio(), 45, "StudioApi slot 45 was called"},
+      {&host.Mobile(), 2, "MobileApi slot 2 was called"},
+      {&host.Studio(), 44, "StudioApi slot 44 was called"},
   };
   for (const Case& c : kCases) {
     EXPECT_TRUE(c.table->IsTrap(c.slot));

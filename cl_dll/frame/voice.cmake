@@ -1,0 +1,10 @@
+# Voice status: the mute exchange with the server and the ban list file.
+target_sources(client_objs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/voice_ban_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/voice_status.cpp)
+
+# Through the engine stand-in: the built module, and the voice code linked in
+# for the operations no export reaches yet.
+tc_add_gtest(voice_status_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_status_test.cpp LIBS engine_host)
+tc_add_gtest(voice_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_state_test.cpp
+             LIBS client_objs engine_host)
