@@ -11,7 +11,9 @@
 #include "health.h"
 #include "hud_base.h"
 #include "menu.h"
+#include "say_text.h"
 #include "scoreboard.h"
+#include "status.h"
 #include "text_message.h"
 #include "title_message.h"
 
@@ -118,10 +120,13 @@ class CHud {
   CHudTrain m_Train;
   CHudFlashlight m_Flashlight;
   CHudMessage m_Message;
+  CHudStatusBar m_StatusBar;
   CHudDeathNotice m_DeathNotice;
+  CHudSayText m_SayText;
   CHudMenu m_Menu;
   CHudAmmoSecondary m_AmmoSecondary;
   CHudTextMessage m_TextMessage;
+  CHudStatusIcons m_StatusIcons;
   CHudScoreboard m_Scoreboard;
 
   ScreenInfo m_ScreenInfo = {};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console_text.h"
 #include "hud_manager.h"
 #include "localize.h"
 #include "message_reader.h"
@@ -157,20 +158,22 @@ int CHudTextMessage::OnTextMsg(const char* name, int size, void* data) {
       g_Engine.ConsolePrint(ConvertCRtoNL(out));
       break;
     case kTextTalk:
-      out[0] = 2;
+      out[0] = 2;  // chat lines of this kind start with byte 2, drawn as it stands
       Localize_Substitute(out + 1, kTextSize - 1, g_TextMsgMessage, params, 4);
+      g_Hud.m_SayText.PrintLine(out, 128, -1);
       break;
     case kTextCenter:
       Localize_Substitute(out, kTextSize, g_TextMsgMessage, params, 4);
+      DrawConsoleString((g_Hud.m_ScreenInfo.width - GetConsoleStringWidth(out)) / 2,
+                        g_Hud.m_ScreenInfo.height / 3, out);
       g_Engine.CenterPrint(out);
       break;
-    case kTextRadio: {
+    case kTextRadio:
+      // The message text names the sender's player index.
       out[0] = 2;
       Localize_Substitute(out + 1, kTextSize - 1, params[0], params + 1, 3);
-      const int player = ParsePlayerIndex(g_TextMsgMessage);
-      (void)player;
+      g_Hud.m_SayText.PrintLine(out, 128, ParsePlayerIndex(g_TextMsgMessage));
       break;
-    }
     default:
       break;
   }

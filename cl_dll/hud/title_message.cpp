@@ -8,6 +8,7 @@
 
 #include "hud_draw.h"
 #include "hud_manager.h"
+#include "hud_random.h"
 #include "localize.h"
 #include "message_reader.h"
 #include "str_util.h"
@@ -99,9 +100,6 @@ int ClampBlend(float v) {
 const char* TextOf(const TextMessage* message) {
   return message->message != nullptr ? message->message : "";
 }
-
-// The flicker effect's draw: one C-library rand() per message per frame.
-int FlickerRand() { return std::rand(); }
 
 }  // namespace
 
@@ -430,7 +428,7 @@ void CHudMessage::DrawScanOut(const TextMessage* message, float t) {
       s.fadeBlend = 0;
     s.charTime = 0.0f;
     if (message->effect == kEffectFlicker) {
-      flicker = FlickerRand() % 100 < 10;
+      flicker = UTIL_Rand() % 100 < 10;
       s.charTime = flicker ? 1.0f : 0.0f;
     }
   } else {

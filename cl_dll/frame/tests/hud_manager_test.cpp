@@ -66,15 +66,20 @@ const std::vector<std::string> kManagerMessages = {
 
 // The elements' messages, in draw order, after the manager's.
 const std::vector<std::string> kElementMessages = {
-    "Health",     "Damage",     "ScoreAttrib", "ClCorpse", "HealthInfo", "Account",
-    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "Geiger",
-    "Flashlight", "FlashBat",   "HudText",     "GameTitle", "HudTextPro", "HudTextArgs",
-    "DeathMsg",   "TextMsg",    "ShowMenu",    "FormMenu",  "BuyClose",   "AllowSpec",
-    "ScoreInfo",  "TeamScore",  "TeamInfo"};
+    "Health",      "Damage",     "ScoreAttrib", "ClCorpse",    "HealthInfo",  "Account",
+    "SecAmmoVal",  "SecAmmoIcon", "Train",      "Battery",     "ArmorType",   "StatusIcon",
+    "SayText",     "Geiger",     "Flashlight",  "FlashBat",    "HudText",     "GameTitle",
+    "HudTextPro",  "HudTextArgs", "StatusText", "StatusValue", "DeathMsg",    "TextMsg",
+    "ShowMenu",    "FormMenu",   "BuyClose",    "AllowSpec",   "ScoreInfo",   "TeamScore",
+    "TeamInfo"};
 
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {
     {"cl_corpsestay", "600", 1},
+    {"hud_saytext_internal", "1", 0},
+    {"hud_saytext_time", "5", 0},
+    {"hud_saytext_console", "1", 0},
+    {"hud_centerid", "0", 1},
     {"hud_deathnotice_time", "6", 1},
     {"cl_killsound", "0", 1},
     {"cl_killsound_path", "buttons/bell1.wav", 1},

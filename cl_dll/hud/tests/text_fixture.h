@@ -16,7 +16,7 @@
 #include "player_hud_info.h"
 
 inline constexpr char kTextHudTxt[] =
-    "14\n"
+    "19\n"
     "number_0 640 numbers 0 0 20 24\n"
     "number_1 640 numbers 20 0 20 24\n"
     "number_2 640 numbers 40 0 20 24\n"
@@ -30,12 +30,20 @@ inline constexpr char kTextHudTxt[] =
     "title_left 640 title 0 0 100 40\n"
     "title_right 640 title 100 0 60 40\n"
     "dmg_concuss 640 icons 0 0 32 24\n"
-    "c4 640 icons 32 0 32 32\n";
+    "c4 640 icons 32 0 32 32\n"
+    "icon_a 640 icons 0 32 16 10\n"
+    "icon_b 640 icons 16 32 16 11\n"
+    "icon_c 640 icons 32 32 16 12\n"
+    "icon_d 640 icons 48 32 16 13\n"
+    "icon_e 640 icons 64 32 16 14\n";
 
 // Titles are written with designated initializers naming only the fields that matter.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-enum TextSprite : int { kSpriteTitleLeft = 10, kSpriteTitleRight, kSpriteConcuss, kSpriteC4 };
+enum TextSprite : int {
+  kSpriteTitleLeft = 10, kSpriteTitleRight, kSpriteConcuss, kSpriteC4,
+  kSpriteIconA, kSpriteIconB, kSpriteIconC, kSpriteIconD, kSpriteIconE,
+};
 
 // One EngineApi::DrawCharacter call with its place.
 struct PlacedChar {
@@ -68,6 +76,7 @@ class TextFixture : public HudFixture {
     // Init leaves the elements' flags as they were; under Wine the cases share one process.
     g_Hud.m_Message.m_Flags = 0;
     g_Hud.m_Menu.m_Flags = 0;
+    g_Hud.m_SayText.m_Flags &= ~kHudDrawn;
     g_MenuDisplayText[0] = '\0';
     host.ClearCalls();
     host.ClearConsole();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hud_random.h"
 #include "text_fixture.h"
 #include "title_message.h"
 
@@ -82,6 +83,23 @@ TEST_F(TitleMessageTest, FadeEffectBlendsInAndOut) {
   }
   Frame(14.01f);
   EXPECT_TRUE(Chars().empty());
+}
+
+// The flicker draws from the HUD's rand(): below 10 of 100 the effect colour
+// is drawn over each character in that frame.
+TEST_F(TitleMessageTest, FlickerDrawsTheEffectColourOverSomeFrames) {
+  host.SetTitle({.name = "Flick", .effect = 1, .color1 = {200, 200, 200, 255},
+                 .color2 = {10, 20, 30, 255}, .x = 0.0f, .y = 0.0f, .holdtime = 10.0f,
+                 .text = "ab"});
+  HudText("Flick");
+  const HudRandFunc previous = UTIL_SetRandFunc(+[]() { return 105; });
+  Frame(11.0f);
+  EXPECT_EQ(Chars(), (std::vector<PlacedChar>{At(0, 0, 'a', 199, 199, 199), At(0, 0, 'a', 10, 20, 30),
+                                              At(8, 0, 'b', 199, 199, 199), At(8, 0, 'b', 10, 20, 30)}));
+  UTIL_SetRandFunc(+[]() { return 10; });
+  Frame(11.5f);
+  EXPECT_EQ(Chars(), (std::vector<PlacedChar>{At(0, 0, 'a', 199, 199, 199), At(8, 0, 'b', 199, 199, 199)}));
+  UTIL_SetRandFunc(previous);
 }
 
 TEST_F(TitleMessageTest, PlacesByScreenFractions) {
