@@ -114,7 +114,7 @@ TEST_F(SayTextTest, DeadChatDoesNotReachALivingPlayer) {
 }
 
 TEST_F(SayTextTest, SixthLinePushesTheOldestOut) {
-  for (int i = 1; i <= 6; ++i) g_Hud.m_SayText.PrintLine(("line " + std::to_string(i)).c_str(), 6, -1);
+  for (int i = 1; i <= 6; ++i) g_Hud.m_SayText.PrintLine((Numbered("line ", i)).c_str(), 6, -1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"line 2", "line 3", "line 4", "line 5", "line 6"}));
 }
 
@@ -144,9 +144,9 @@ TEST_F(SayTextTest, WrappingAlwaysMakesProgress) {
   // No blank: cut before the character that passes the margin, a blank leads the rest.
   const std::string xs(300, 'x');
   g_Hud.m_SayText.PrintLine(xs.c_str(), 300, -1);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{std::string(72, 'x'), " " + std::string(71, 'x'),
-                                               " " + std::string(71, 'x'), " " + std::string(71, 'x'),
-                                               " " + std::string(15, 'x')}));
+  const std::string rest = std::string(" ").append(71, 'x');
+  EXPECT_EQ(Lines(), (std::vector<std::string>{std::string(72, 'x'), rest, rest, rest,
+                                               std::string(" ").append(15, 'x')}));
 
   // Characters wider than the room: one per line, and the wrapping ends.
   g_Hud.m_SayText.InitHUDData();
@@ -157,9 +157,9 @@ TEST_F(SayTextTest, WrappingAlwaysMakesProgress) {
 }
 
 TEST_F(SayTextTest, WrappingKeepsTheLineItWrapsWhileScrolling) {
-  for (int i = 1; i <= 4; ++i) g_Hud.m_SayText.PrintLine(("old " + std::to_string(i)).c_str(), 5, -1);
+  for (int i = 1; i <= 4; ++i) g_Hud.m_SayText.PrintLine((Numbered("old ", i)).c_str(), 5, -1);
   std::string text;
-  for (int i = 0; i < 300; ++i) text += "w" + std::to_string(i % 10) + "  ";
+  for (int i = 0; i < 300; ++i) text += Numbered("w", i % 10) + "  ";
   text.resize(1023);
   g_Hud.m_SayText.PrintLine(text.c_str(), 1023, -1);
   // The tail of the text is on screen, each line continuing the one above;

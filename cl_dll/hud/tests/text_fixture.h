@@ -45,6 +45,11 @@ enum TextSprite : int {
   kSpriteIconA, kSpriteIconB, kSpriteIconC, kSpriteIconD, kSpriteIconE,
 };
 
+// prefix followed by the number, built without the string-insert warning of the 32-bit compiler.
+inline std::string Numbered(const char* prefix, int i) {
+  return std::string(prefix).append(std::to_string(i));
+}
+
 // One EngineApi::DrawCharacter call with its place.
 struct PlacedChar {
   long long x, y, ch, r, g, b;

@@ -139,9 +139,9 @@ TEST_F(TitleMessageTest, SameTextTwiceShowsOnceAndSamePlaceReplaces) {
 
 TEST_F(TitleMessageTest, SeventeenthMessageIsDropped) {
   for (int i = 0; i < 17; ++i)
-    host.SetTitle({.name = "T" + std::to_string(i), .x = 0.05f * i, .y = 0.05f * i,
-                   .holdtime = 5.0f, .text = "text " + std::to_string(i)});
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(HudText("T" + std::to_string(i)), 1);
+    host.SetTitle({.name = Numbered("T", i), .x = 0.05f * i, .y = 0.05f * i,
+                   .holdtime = 5.0f, .text = Numbered("text ", i)});
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(HudText(Numbered("T", i)), 1);
   const std::vector<std::string> texts = SlotTexts();
   ASSERT_EQ(texts.size(), 16u);
   EXPECT_EQ(texts.back(), "text 15");
@@ -194,12 +194,12 @@ TEST_F(TitleMessageTest, PoolNeverHandsOutAHeldRecord) {
     Localize_AddString(("Loc_" + name).c_str(), ("text of " + name).c_str());
   };
   title("A", 0, 1.0f);
-  for (int i = 1; i < 16; ++i) title("K" + std::to_string(i), i, i == 7 ? 3.0f : 100.0f);
+  for (int i = 1; i < 16; ++i) title(Numbered("K", i), i, i == 7 ? 3.0f : 100.0f);
   title("C", 20, 100.0f);
   title("D", 21, 100.0f);
 
   HudText("A");
-  for (int i = 1; i < 16; ++i) HudText("K" + std::to_string(i));
+  for (int i = 1; i < 16; ++i) HudText(Numbered("K", i));
   ASSERT_EQ(SlotTexts().size(), 16u);
   Frame(12.0f);  // A has ended
   g_Hud.m_Time = 12.0f;
@@ -210,7 +210,7 @@ TEST_F(TitleMessageTest, PoolNeverHandsOutAHeldRecord) {
 
   std::set<std::string> expected = {"text of C", "text of D"};
   for (int i = 1; i < 16; ++i)
-    if (i != 7) expected.insert("text of K" + std::to_string(i));
+    if (i != 7) expected.insert(Numbered("text of K", i));
   const std::vector<std::string> texts = SlotTexts();
   EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()), expected);
   EXPECT_EQ(texts.size(), 16u);
