@@ -2,9 +2,6 @@
 // menu commands, the choice of an item and the touch menu scripts.
 #include "menu.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,14 +49,6 @@ int LocalTeam() {
   const ClientEntity* local = g_Engine.GetLocalPlayer();
   if (local == nullptr || local->index < 1 || local->index > kMaxPlayers) return 0;
   return g_PlayerHudInfo[local->index].team;
-}
-
-// atoi's value without its overflow: out-of-range text gives -1 (no menu).
-int ParseMenuType(const char* text) {
-  errno = 0;
-  const long v = std::strtol(text != nullptr ? text : "", nullptr, 10);
-  if (errno != 0 || v < INT_MIN || v > INT_MAX) return -1;
-  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -202,7 +191,7 @@ void CHudMenu::CmdShowFormMenu() {
     g_Engine.ConsolePrint("usage: showformmenu <menuType>\n");
     return;
   }
-  g_Hud.m_Menu.OpenTouchMenu(ParseMenuType(g_Engine.GetArgument(1)));
+  g_Hud.m_Menu.OpenTouchMenu(Str_ParseInt(g_Engine.GetArgument(1), -1));
 }
 
 int CHudMenu::Draw(float time) {

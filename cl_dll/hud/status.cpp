@@ -2,7 +2,6 @@
 // "StatusValue", the icon stack and the status line with its directives.
 #include "status.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "console_text.h"

@@ -2,9 +2,7 @@
 // are module globals, reused by every message on the engine's thread.
 #include "text_message.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "console_text.h"
@@ -42,16 +40,6 @@ int CopyWithin(char*& out, const char* text, int room) {
       ++n;
     }
   return n;
-}
-
-// A player index from a decimal text, as atoi reads it, without its overflow:
-// out-of-range values become 0 (no player).
-int ParsePlayerIndex(const char* text) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || v < INT_MIN || v > INT_MAX) return 0;
-  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -172,7 +160,7 @@ int CHudTextMessage::OnTextMsg(const char* name, int size, void* data) {
       // The message text names the sender's player index.
       out[0] = 2;
       Localize_Substitute(out + 1, kTextSize - 1, params[0], params + 1, 3);
-      g_Hud.m_SayText.PrintLine(out, 128, ParsePlayerIndex(g_TextMsgMessage));
+      g_Hud.m_SayText.PrintLine(out, 128, Str_ParseInt(g_TextMsgMessage, 0));
       break;
     default:
       break;
