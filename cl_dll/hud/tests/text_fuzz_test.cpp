@@ -14,9 +14,10 @@ namespace {
 class TextFuzzTest : public TextFixture {};
 
 TEST_F(TextFuzzTest, RandomPayloadsNeverCrash) {
-  const char* const kMessages[] = {"TextMsg",  "HudText",  "HudTextPro", "HudTextArgs",
-                                   "GameTitle", "ShowMenu", "FormMenu",   "BuyClose",
-                                   "AllowSpec"};
+  const char* const kMessages[] = {"TextMsg",    "HudText",     "HudTextPro", "HudTextArgs",
+                                   "GameTitle",  "ShowMenu",    "FormMenu",   "BuyClose",
+                                   "AllowSpec",  "SayText",     "StatusIcon", "StatusText",
+                                   "StatusValue", "Concuss"};
   host.SetPlayer(1, "Alice", 0, true);
   host.Entity(1);
   host.SetTitle({.name = "GAMETITLE", .fadein = 1.0f, .fadeout = 1.0f, .holdtime = 1.0f,
@@ -25,11 +26,13 @@ TEST_F(TextFuzzTest, RandomPayloadsNeverCrash) {
                  .holdtime = 2.0f, .text = "#T2"});
   host.SetTitle({.name = "T2", .effect = -5, .text = "%s1 %s2 %s"});
   Localize_AddString("T", "%s1%s2%s3%s4");
+  host.SetPlayer(2, "Bob");
+  g_PlayerHudInfo[2].team = kTeamCt;
   BindMobile();
   std::mt19937 random(20261226);
-  std::uniform_int_distribution<int> length(0, 64);
+  std::uniform_int_distribution<int> length(0, 300);  // long enough to wrap chat lines
   std::uniform_int_distribution<int> byte(0, 255);
-  const char kAlphabet[] = "#T%s12\n\r \x01\x02\x03";
+  const char kAlphabet[] = "#T%s12\n\r \x01\x02\x03\x04/()pichc4";
   std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof(kAlphabet)) - 2);
   float time = 10.0f;
   for (int round = 0; round < 300; ++round) {
