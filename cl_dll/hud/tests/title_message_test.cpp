@@ -127,6 +127,18 @@ TEST_F(TitleMessageTest, PlacesByScreenFractions) {
   }
 }
 
+TEST_F(TitleMessageTest, WidthsOfHighBytesComeFromTheirOwnEntries) {
+  g_Hud.m_ScreenInfo.charWidths[0xE9] = 20;
+  host.SetTitle({.name = "High", .effect = 0, .x = -1.0f, .y = 0.0f, .holdtime = 5.0f,
+                 .text = "\xE9\xE9"});
+  HudText("High");
+  Frame(11.0f);
+  const std::vector<PlacedChar> chars = Chars();
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].x, (640 - 40) / 2);
+  EXPECT_EQ(chars[0].ch, 0xE9);
+}
+
 TEST_F(TitleMessageTest, SameTextTwiceShowsOnceAndSamePlaceReplaces) {
   HudText("Hello");
   HudText("Hello");
