@@ -19,7 +19,6 @@ struct PhysEntity;
 struct PlayerMove;
 struct StudioEvent;
 struct StudioHeader;
-struct TextMessage;
 struct TraceResult;
 struct ViewParams;
 
@@ -75,6 +74,23 @@ struct PlayerInfo {
   std::int16_t ping;
   std::uint8_t thisPlayer;  // non-zero for the local player's slot
   unsigned char unread[29 - sizeof(void*)];
+};
+
+// A titles text message: the engine's records (EngineApi::GetTextMessage) and
+// the HUD's own. Positions are fractions of the screen; -1 centres, another
+// negative value counts from the right or bottom edge. Times are seconds.
+struct TextMessage {
+  std::int32_t effect;  // 0 fade in and out, 1 flicker, 2 write-out
+  std::uint8_t r1, g1, b1, a1;  // main colour
+  std::uint8_t r2, g2, b2, a2;  // effect colour
+  float x;
+  float y;
+  float fadein;  // write-out: seconds per character
+  float fadeout;
+  float holdtime;
+  float fxtime;  // write-out highlight time
+  const char* name;
+  const char* message;
 };
 
 // Client demo record: written by Demo_WriteBuffer, read by Demo_ReadBuffer.
@@ -1462,6 +1478,14 @@ static_assert(sizeof(SpriteListEntry) == 152 && offsetof(SpriteListEntry, sprite
 static_assert(sizeof(PlayerInfo) == 32 && offsetof(PlayerInfo, ping) == sizeof(void*) &&
               offsetof(PlayerInfo, thisPlayer) == sizeof(void*) + 2);
 static_assert(sizeof(DemoFovRecord) == 8 && offsetof(DemoFovRecord, fov) == 4);
+ENGINE_FIELD(TextMessage, r1, 4);
+ENGINE_FIELD(TextMessage, r2, 8);
+ENGINE_FIELD(TextMessage, x, 12);
+ENGINE_FIELD(TextMessage, y, 16);
+ENGINE_FIELD(TextMessage, fadein, 20);
+ENGINE_FIELD(TextMessage, fadeout, 24);
+ENGINE_FIELD(TextMessage, holdtime, 28);
+ENGINE_FIELD(TextMessage, fxtime, 32);
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(EngineApi) == 540);
@@ -1471,6 +1495,8 @@ static_assert(sizeof(StudioApi) == 184);
 static_assert(sizeof(ClientFunctions) == 172);
 static_assert(sizeof(StudioInterface) == 12);
 static_assert(offsetof(PlayerInfo, ping) == 4 && offsetof(PlayerInfo, thisPlayer) == 6);
+static_assert(sizeof(TextMessage) == 44 && offsetof(TextMessage, name) == 36 &&
+              offsetof(TextMessage, message) == 40);
 static_assert(offsetof(ConsoleVariable, string) == 4 && offsetof(ConsoleVariable, flags) == 8 &&
               offsetof(ConsoleVariable, value) == 12);
 #endif

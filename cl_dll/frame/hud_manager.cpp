@@ -104,10 +104,16 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_StatusIcons; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_SayText; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Message; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_StatusBar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_TextMessage; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_ProgressBar; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Menu; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
 };
 
@@ -482,10 +488,13 @@ int CHud::OnSetFOV(const char* name, int size, void* data) {
   return 1;
 }
 
-// The status icon of a concussion is shown by the status icons element once it is built.
 int CHud::OnConcuss(const char* name, int size, void* data) {
   MessageReader reader(name, data, size);
   m_Concussion = reader.ReadByte();
+  if (m_Concussion != 0)
+    m_StatusIcons.ShowIcon("dmg_concuss", 255, 160, 0);
+  else
+    m_StatusIcons.HideIcon("dmg_concuss");
   return 1;
 }
 

@@ -10,9 +10,14 @@
 #include "gauges.h"
 #include "health.h"
 #include "hud_base.h"
+#include "menu.h"
 #include "radio.h"
 #include "round_status.h"
+#include "say_text.h"
 #include "scoreboard.h"
+#include "status.h"
+#include "text_message.h"
+#include "title_message.h"
 
 struct HudElementNode {
   CHudBase* element;
@@ -118,8 +123,14 @@ class CHud {
   CHudBattery m_Battery;
   CHudTrain m_Train;
   CHudFlashlight m_Flashlight;
+  CHudMessage m_Message;
+  CHudStatusBar m_StatusBar;
   CHudDeathNotice m_DeathNotice;
+  CHudSayText m_SayText;
+  CHudMenu m_Menu;
   CHudAmmoSecondary m_AmmoSecondary;
+  CHudTextMessage m_TextMessage;
+  CHudStatusIcons m_StatusIcons;
   CHudScoreboard m_Scoreboard;
   CHudMoney m_Money;
   CHudTimer m_Timer;

@@ -2,6 +2,8 @@
 // builds, whatever the locale, classify and fold bytes alike.
 #include "str_util.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -319,4 +321,15 @@ bool Utf8_IsContinuationRun(int index, int count, const char* text)
 			return false;
 	}
 	return true;
+}
+
+int Str_ParseInt(const char* text, int outOfRange)
+{
+	if (!text)
+		return outOfRange;
+	errno = 0;
+	const long v = std::strtol(text, nullptr, 10);
+	if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+		return outOfRange;
+	return static_cast<int>(v);
 }

@@ -49,3 +49,7 @@ void Str_SplitMulti(const char* text, const char* const* separators, int count, 
 					bool keepEmpty);
 
 bool Utf8_IsContinuationRun(int index, int count, const char* text);
+
+// The leading decimal number of text as atoi reads it (0 without digits);
+// outOfRange for a null text or a number beyond the int range.
+int Str_ParseInt(const char* text, int outOfRange);

@@ -21,6 +21,13 @@ int GetConsoleStringWidth(const char* text) {
   return width;
 }
 
+int GetConsoleLineHeight(const char* text) {
+  if (HudTextMode()) return 13;
+  int width = 0, height = 0;
+  g_Engine.GetConsoleStringSize(text != nullptr ? text : "", &width, &height);
+  return height;
+}
+
 int DrawConsoleString(int x, int y, const char* text) {
   if (text == nullptr) text = "";
   if (!HudTextMode()) return g_Engine.DrawConsoleString(x, y, text);

@@ -5,6 +5,8 @@
 
 // Pixel width of text as DrawConsoleString draws it; a null text is empty.
 int GetConsoleStringWidth(const char* text);
+// Pixel height of a line of text: 13 in HUD text mode, else the console font's.
+int GetConsoleLineHeight(const char* text);
 // Draws text at (x, y) in the colour of the last SetConsoleTextColor; returns
 // the x after it. A null text draws nothing.
 int DrawConsoleString(int x, int y, const char* text);

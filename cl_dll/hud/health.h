@@ -68,6 +68,7 @@ class CHudHealth : public CHudBase {
   int m_PainPos[kDamageDirectionCount][2] = {};
   DamageIcon m_DamageIcons[kDamageIconCount] = {};
   int m_DamageBits = 0;  // damage types whose icons are active
+  int m_StatusBarPlayer = 0;  // the last player the status bar named; written and read there only
 
  private:
   void DrawHealth();

@@ -70,17 +70,24 @@ const std::vector<std::string> kElementMessages = {
     "SendAudio",  "ReloadSound", "BotVoice",                 // radio
     "RoundTime",  "ShowTimer",                               // timer
     "Money",      "BlinkAcct",                               // money
-    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "Geiger",
-    "Flashlight", "FlashBat",   "DeathMsg",
+    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "StatusIcon",
+    "SayText",    "Geiger",     "Flashlight",  "FlashBat", "HudText",    "GameTitle",
+    "HudTextPro", "HudTextArgs", "StatusText", "StatusValue", "DeathMsg", "TextMsg",
     "BarTime",    "BarTime2",   "BotProgress",               // progress bar
+    "ShowMenu",   "FormMenu",   "BuyClose",    "AllowSpec",
     "ScoreInfo",  "TeamScore",  "TeamInfo"};
 
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {
     {"cl_corpsestay", "600", 1},
+    {"hud_saytext_internal", "1", 0},
+    {"hud_saytext_time", "5", 0},
+    {"hud_saytext_console", "1", 0},
+    {"hud_centerid", "0", 1},
     {"hud_deathnotice_time", "6", 1},
     {"cl_killsound", "0", 1},
     {"cl_killsound_path", "buttons/bell1.wav", 1},
+    {"_extended_menus", "1", 1},
 };
 
 // Days since 31 Oct 2015 of the build date, counted with the calendar.
@@ -157,7 +164,9 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     for (const HostCall& c : host.Calls("AddCommand")) commands.push_back(Str(c.args[0]));
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
-    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "voice_showbanned"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "client_buy_open",
+                                                  "client_buy_close", "showformmenu",
+                                                  "voice_showbanned"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));

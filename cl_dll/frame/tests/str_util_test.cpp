@@ -257,3 +257,19 @@ TEST(StrUtf8, ContinuationRun)
 	EXPECT_TRUE(Utf8_IsContinuationRun(0, 0, text));
 	EXPECT_FALSE(Utf8_IsContinuationRun(0, 1, nullptr));
 }
+
+TEST(StrParse, LeadingIntHeldToTheIntRange)
+{
+	struct Case
+	{
+		const char* text;
+		int expected;
+	};
+	const Case kCases[] = {
+		{"12", 12}, {"  -7x", -7}, {"abc", 0}, {"", 0}, {"2147483647", 2147483647},
+		{"-2147483648", -2147483647 - 1}, {"2147483648", -99}, {"99999999999999999999", -99},
+		{nullptr, -99},
+	};
+	for (const Case& c : kCases)
+		EXPECT_EQ(Str_ParseInt(c.text, -99), c.expected) << (c.text ? c.text : "(null)");
+}

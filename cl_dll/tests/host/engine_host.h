@@ -279,6 +279,26 @@ class EngineHost {
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
 
+  // ---- titles (engine_host_titles.cpp) ----
+  // GetTextMessage answers from a titles table that the test sets, with
+  // records in the engine's layout (effect, two colours, six floats, name and
+  // text pointers), found by name ignoring case; null for a missing name. Each
+  // lookup is recorded as "GetTextMessage" with the name. TitleRecord gives the
+  // bytes of the record handed out, so a test can check nobody wrote them.
+  struct Title {
+    std::string name;
+    int effect = 0;
+    std::uint8_t color1[4] = {255, 255, 255, 255};
+    std::uint8_t color2[4] = {0, 0, 0, 0};
+    float x = -1.0f, y = -1.0f;
+    float fadein = 0.0f, fadeout = 0.0f, holdtime = 0.0f, fxtime = 0.0f;
+    std::string text;
+    bool nullText = false;  // the record's text pointer is null
+  };
+  void SetTitle(const Title& title);
+  void RemoveTitle(const std::string& name);
+  std::vector<std::uint8_t> TitleRecord(const std::string& name) const;  // empty when absent
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -298,6 +318,7 @@ class EngineHost {
   void InstallVoiceDefaults();   // host_voice.cpp
   void LeaveDiskGameDirectory();  // host_voice.cpp
   void InstallHudServices();
+  void InstallTitleServices();
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -312,8 +333,10 @@ class EngineHost {
   std::map<int, std::array<std::uint8_t, 16>> uniqueIds_;
   std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
   std::unique_ptr<HostStudio> studioHost_;
+  std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
   friend struct HostServices;
   friend struct HostVoiceServices;
+  friend struct HostTitleServices;
 };
 
 // The engine's tokenizer: skips white space and // comments, returns a quoted
