@@ -2,6 +2,7 @@
 // "StatusValue", the icon stack and the status line with its directives.
 #include "status.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "console_text.h"
@@ -10,6 +11,7 @@
 #include "message_reader.h"
 #include "observer_state.h"
 #include "player_hud_info.h"
+#include "predicted_state.h"
 #include "str_util.h"
 #include "text_message.h"
 
@@ -105,7 +107,13 @@ int CHudStatusIcons::Draw(float time) {
   for (const Icon& icon : m_Icons) {
     if (icon.sprite == 0) continue;
     y -= icon.rect.bottom - icon.rect.top + 5;
-    g_Engine.SetSprite(icon.sprite, icon.r, icon.g, icon.b);
+    // The bomb icon blinks red five times a second inside a bomb zone.
+    const bool blink = g_InBombZone != 0 && std::strcmp(icon.name, "c4") == 0 &&
+                       std::fmod(std::trunc(time * 10.0f), 2.0f) != 0.0f;
+    if (blink)
+      g_Engine.SetSprite(icon.sprite, 255, 16, 16);
+    else
+      g_Engine.SetSprite(icon.sprite, icon.r, icon.g, icon.b);
     g_Engine.DrawSpriteAdditive(0, 5, y, &icon.rect);
   }
   return 1;

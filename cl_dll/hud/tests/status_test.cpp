@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "predicted_state.h"
 #include "status.h"
 #include "text_fixture.h"
 
@@ -52,6 +53,29 @@ TEST_F(StatusTest, IconsStackUpwardsFromTheCentre) {
   host.spectateOnly = 1;
   Frame(10.6f);
   EXPECT_TRUE(host.Calls("DrawSpriteAdditive").empty());
+}
+
+TEST_F(StatusTest, BombIconBlinksRedInsideABombZone) {
+  EXPECT_EQ(StatusIcon(1, "c4", {0, 160, 0}), 1);
+  struct Case {
+    int inZone;
+    float time;
+    std::vector<HostArg> colour;
+  };
+  const Case kCases[] = {
+      {1, 10.5f, {HostInt(255), HostInt(16), HostInt(16)}},  // tenth 105: odd
+      {1, 10.65f, {HostInt(0), HostInt(160), HostInt(0)}},   // tenth 106: even
+      {0, 10.5f, {HostInt(0), HostInt(160), HostInt(0)}},
+  };
+  for (const Case& c : kCases) {
+    g_InBombZone = c.inZone;
+    Frame(c.time);
+    const std::vector<HostCall> sets = host.Calls("SetSprite");
+    ASSERT_EQ(sets.size(), 1u) << c.time;
+    EXPECT_EQ(std::vector<HostArg>(sets[0].args.begin() + 1, sets[0].args.end()), c.colour)
+        << c.inZone << " " << c.time;
+  }
+  g_InBombZone = 0;
 }
 
 TEST_F(StatusTest, FifthIconReplacesTheFirstAndNamesMatchInAnyCase) {
