@@ -96,6 +96,7 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_Ammo; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},

@@ -5,6 +5,7 @@
 target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/seed_random.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prediction_helpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/predicted_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prediction_entities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weapon_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weapon_base.cpp

@@ -835,6 +835,7 @@ void EngineHost::InstallDefaults() {
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
   InstallVoiceDefaults();
+  InstallAmmoServices();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

@@ -273,6 +273,12 @@ class EngineHost {
   // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
   // (other frames keep the SetSpriteSize one).
   void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+  // ---- weapon list services (host_ammo.cpp) ----
+  // EventApi::IsLocalPlayer answers whether the 0-based player index is
+  // localPlayerIndex - 1, recorded as "IsLocalPlayer" with the index;
+  // EffectsApi::SpawnTempModel is recorded as "SpawnTempModel" with origin,
+  // direction and angles as three floats each, life, model and sound type,
+  // and returns null.
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -293,6 +299,7 @@ class EngineHost {
   void InstallVoiceDefaults();   // host_voice.cpp
   void LeaveDiskGameDirectory();  // host_voice.cpp
   void InstallHudServices();
+  void InstallAmmoServices();  // host_ammo.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
