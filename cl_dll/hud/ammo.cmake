@@ -4,3 +4,11 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ammo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crosshair.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pickup_history.cpp)
+
+# Linked in and bound to the engine stand-in's tables; one program, since
+# under Wine each program start is costly.
+tc_add_gtest(hud_ammo_test
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ammo_test.cpp
+  LIBS client_objs engine_host)
+target_include_directories(hud_ammo_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
+                           ${CMAKE_CURRENT_LIST_DIR}/../frame/tests)

@@ -351,6 +351,7 @@ int CHudAmmo::Init() {
     this->*s.kept = g_Engine.RegisterVariable(s.name, s.value, s.flags);
   HudWeapons_Reset(true);
   m_CurrentWeapon = nullptr;
+  ResetCrosshairs();
   for (const AmmoSetting& s : kXhairSettings)
     this->*s.kept = g_Engine.RegisterVariable(s.name, s.value, s.flags);
   return 1;

@@ -124,6 +124,8 @@ class CHudAmmo : public CHudBase {
   static void CmdAutobuy();
 
   // Crosshairs (crosshair.cpp).
+  // Back to the state of a freshly loaded module: colours, spreads and the remembered settings.
+  void ResetCrosshairs();
   void DrawCrosshair();
   void DrawSpriteCrosshair();
   void DrawXhair(int weaponId);

@@ -83,6 +83,28 @@ constexpr int kAdjustColors[5][3] = {
 
 }  // namespace
 
+void CHudAmmo::ResetCrosshairs() {
+  m_CrosshairAlpha = 200;
+  m_CrosshairR = 50;
+  m_CrosshairG = 250;
+  m_CrosshairB = 50;
+  m_ParsedR = m_ParsedG = m_ParsedB = -1;
+  m_AdjustIndex = 0;
+  m_SizeBase = -1;
+  m_Spread = 0.0f;
+  m_Translucent = 1;
+  m_CrosshairEnabled = 1;
+  m_LastShotCount = 0;
+  SpriteCrosshairOff();
+  g_LastCrosshairColor[0] = '\0';
+  g_LastCrosshairTranslucent = 1.0f;
+  g_LastCrosshairSize[0] = '\0';
+  g_LastSizeScreenWidth = -1;
+  g_XhairSpread = 0.0f;
+  g_XhairLastShotCount = 0;
+  g_XhairLastTime = 0.0f;
+}
+
 void CHudAmmo::SetSpriteCrosshair(const HudWeaponSprite& sprite, int r, int g, int b) {
   m_SpriteCrosshair = sprite.handle;
   m_SpriteCrosshairRect = sprite.rect;
