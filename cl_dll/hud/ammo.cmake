@@ -9,6 +9,9 @@ target_sources(client_objs PRIVATE
 # under Wine each program start is costly.
 tc_add_gtest(hud_ammo_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/ammo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/crosshair_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/pickup_history_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ammo_fuzz_test.cpp
   LIBS client_objs engine_host)
 target_include_directories(hud_ammo_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
                            ${CMAKE_CURRENT_LIST_DIR}/../frame/tests)
