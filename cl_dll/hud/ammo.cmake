@@ -15,3 +15,8 @@ tc_add_gtest(hud_ammo_test
   LIBS client_objs engine_host)
 target_include_directories(hud_ammo_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
                            ${CMAKE_CURRENT_LIST_DIR}/../frame/tests)
+
+# The built module driven through the engine stand-in, the menu's pick carried
+# by CL_CreateMove.
+tc_add_gtest(hud_ammo_module_test ${CMAKE_CURRENT_LIST_DIR}/tests/ammo_module_test.cpp
+             LIBS engine_host)
