@@ -36,7 +36,6 @@ HudWeapon g_MenuOpenEmptyMark;
 constexpr int kCycledPositions = 22;
 constexpr int kCycledSlots = 5;
 constexpr int kBucketSprites = 5;
-constexpr int kSpriteListResolution = 640;
 constexpr int kTokenSize = 4096;  // the engine's tokenizer writes up to 4095 characters
 constexpr int kBuyLineSize = 1024;
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
@@ -75,7 +74,7 @@ bool FindListSprite(const SpriteListEntry* list, int count, const char* name,
                     HudWeaponSprite* out) {
   for (int i = 0; i < count; ++i) {
     const SpriteListEntry& e = list[i];
-    if (e.resolution != kSpriteListResolution) continue;
+    if (e.resolution != kHudResolution) continue;
     if (std::strncmp(e.name, name, sizeof(e.name)) != 0) continue;
     char path[128];
     // The engine's field need not be terminated.
@@ -98,7 +97,7 @@ template <class Fn>
 bool ForEachToken(const char* file, Fn&& fn) {
   char* data = g_Engine.LoadFile(file, 5, nullptr);
   if (data == nullptr) return false;
-  static char token[kTokenSize];
+  char token[kTokenSize];
   char* p = data;
   while ((p = g_Engine.ParseToken(p, token)) != nullptr) fn(token);
   g_Engine.FreeFile(data);
@@ -173,6 +172,8 @@ void HudWeapons_Reset(bool full) {
 
 int HudWeapons_AmmoPicture(int ammoType, SpriteRect* out) {
   for (const HudWeapon& w : g_HudWeapons) {
+    // A free record's zeroed types would answer for type 0 with no icon.
+    if (w.id == 0) continue;
     if (w.ammoType == ammoType) {
       *out = w.ammo.rect;
       return w.ammo.handle;
@@ -617,9 +618,9 @@ void CHudAmmo::CmdInvPrev() {
 }
 
 void CHudAmmo::CmdAutobuy() {
-  static char line[kBuyLineSize];
+  char line[kBuyLineSize];
   Str_CopyBounded(line, "cl_setautobuy", sizeof(line));
-  const bool found = ForEachToken("autobuy.txt", [](const char* token) {
+  const bool found = ForEachToken("autobuy.txt", [&line](const char* token) {
     Str_AppendBounded(line, " ", sizeof(line));
     Str_AppendBounded(line, token, sizeof(line));
   });
@@ -631,9 +632,9 @@ void CHudAmmo::CmdAutobuy() {
 }
 
 void CHudAmmo::CmdRebuy() {
-  static char line[kBuyLineSize];
+  char line[kBuyLineSize];
   Str_CopyBounded(line, "cl_setrebuy \"", sizeof(line));
-  const bool found = ForEachToken("rebuy.txt", [](const char* token) {
+  const bool found = ForEachToken("rebuy.txt", [&line](const char* token) {
     Str_AppendBounded(line, token, sizeof(line));
     Str_AppendBounded(line, " ", sizeof(line));
   });

@@ -72,8 +72,8 @@ HudWeapon* HudWeapons_FirstInSlot(int slot);
 HudWeapon* HudWeapons_NextInSlot(int slot, int position);
 void HudWeapons_LoadSprites(HudWeapon* weapon);
 void HudWeapons_LoadAllSprites();
-// The icon of an ammunition type from the first record that uses it; 0 with
-// *out untouched when none does.
+// The icon of an ammunition type from the first described record that uses
+// it; 0 with *out untouched when none does.
 int HudWeapons_AmmoPicture(int ammoType, SpriteRect* out);
 void HudWeapons_Add(const HudWeapon& weapon);  // copies into its id's record, loads its sprites
 void HudWeapons_PickupWeapon(HudWeapon* weapon);

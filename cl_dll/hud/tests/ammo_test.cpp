@@ -37,6 +37,7 @@ TEST_F(AmmoTest, WeaponListAcceptsAndRejects) {
       {"slash in name", WeaponList("../weapon_p90", 5, 100, -1, 255, 0, 8, 30, 0), 0},
       {"backslash in name", WeaponList("a\\b", 5, 100, -1, 255, 0, 8, 30, 0), 0},
       {"dots in name", WeaponList("weapon..p90", 5, 100, -1, 255, 0, 8, 30, 0), 0},
+      {"drive in name", WeaponList("c:weapon_p90", 5, 100, -1, 255, 0, 8, 30, 0), 0},
       {"empty message", {}, 0},  // id -1
   };
   for (const Case& c : kCases) {

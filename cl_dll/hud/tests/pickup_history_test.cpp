@@ -76,6 +76,14 @@ TEST_F(PickupHistoryTest, WeaponAndItemRows) {
   }
 }
 
+TEST_F(PickupHistoryTest, AmmoTypeZeroFindsItsWeaponsIcon) {
+  ASSERT_EQ(host.SendMessage("WeaponList", WeaponList("weapon_usp", 0, 100, -1, 255, 1, 4, 16, 0)), 1);
+  SpriteRect rc = {};
+  EXPECT_EQ(HudWeapons_AmmoPicture(0, &rc), Handle("usp_ammo"));
+  EXPECT_EQ(rc.right, 18);
+  EXPECT_EQ(HudWeapons_AmmoPicture(9, &rc), 0);
+}
+
 TEST_F(PickupHistoryTest, ThirteenthPickupOverwritesRowZero) {
   g_Hud.m_ScreenInfo.height = 768;
   for (int i = 0; i < 12; ++i)
