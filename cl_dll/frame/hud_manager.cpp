@@ -97,6 +97,7 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_Ammo; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Radio; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Timer; }, -1},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine_api.h"
+#include "ammo.h"
 #include "death_notice.h"
 #include "gauges.h"
 #include "health.h"
@@ -118,6 +119,7 @@ class CHud {
   int m_DigitWidth = 0;
 
   // Elements, in member order; each later element takes its place here.
+  CHudAmmo m_Ammo;
   CHudHealth m_Health;
   CHudGeiger m_Geiger;
   CHudBattery m_Battery;

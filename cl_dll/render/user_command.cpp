@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ammo.h"
 #include "health.h"
 #include "input_backend.h"
 #include "key_buttons.h"
@@ -134,6 +135,9 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
 
   cmd->impulse = static_cast<std::uint8_t>(g_PendingImpulse);
   g_PendingImpulse = 0;
+
+  cmd->weaponSelect = static_cast<std::uint8_t>(g_PendingWeaponSelect);
+  g_PendingWeaponSelect = 0;
 
   int buttons = IN_CollectButtonBits(1);
   if (IN_CvarValue(g_InputBackendSettings.joystick) != 0.0f) {

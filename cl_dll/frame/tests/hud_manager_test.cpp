@@ -66,6 +66,8 @@ const std::vector<std::string> kManagerMessages = {
 
 // The elements' messages, in draw order, after the manager's.
 const std::vector<std::string> kElementMessages = {
+    "CurWeapon",  "WeaponList", "AmmoPickup",  "WeapPickup", "ItemPickup", "HideWeapon",
+    "AmmoX",      "Crosshair",  "Brass",
     "Health",     "Damage",     "ScoreAttrib", "ClCorpse", "HealthInfo", "Account",
     "SendAudio",  "ReloadSound", "BotVoice",                 // radio
     "RoundTime",  "ShowTimer",                               // timer
@@ -79,6 +81,24 @@ const std::vector<std::string> kElementMessages = {
 
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {
+    {"hud_drawhistory_time", "5", 0},
+    {"hud_fastswitch", "0", 1},
+    {"cl_crosshair_color", "50 250 50", 1},
+    {"cl_crosshair_translucent", "1", 1},
+    {"cl_crosshair_size", "auto", 1},
+    {"cl_dynamiccrosshair", "1", 1},
+    {"xhair_enable", "0", 1},
+    {"xhair_gap", "0", 1},
+    {"xhair_size", "4", 1},
+    {"xhair_thick", "0", 1},
+    {"xhair_pad", "0", 1},
+    {"xhair_dot", "0", 1},
+    {"xhair_t", "0", 1},
+    {"xhair_dynamic_scale", "0", 1},
+    {"xhair_gap_useweaponvalue", "0", 1},
+    {"xhair_dynamic_move", "1", 1},
+    {"xhair_color", "0 255 0 255", 1},
+    {"xhair_additive", "0", 1},
     {"cl_corpsestay", "600", 1},
     {"hud_saytext_internal", "1", 0},
     {"hud_saytext_time", "5", 0},
@@ -164,9 +184,12 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     for (const HostCall& c : host.Calls("AddCommand")) commands.push_back(Str(c.args[0]));
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
-    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "client_buy_open",
-                                                  "client_buy_close", "showformmenu",
-                                                  "voice_showbanned"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{
+                            "special", "gunsmoke", "slot1", "slot2", "slot3", "slot4", "slot5",
+                            "slot6", "slot7", "slot8", "slot9", "slot10", "cancelselect",
+                            "invnext", "invprev", "adjust_crosshair", "rebuy", "autobuy",
+                            "client_buy_open", "client_buy_close", "showformmenu",
+                            "voice_showbanned"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));

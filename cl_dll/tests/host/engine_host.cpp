@@ -838,6 +838,7 @@ void EngineHost::InstallDefaults() {
   Host_InstallWeaponServices(*this);
   InstallVoiceDefaults();
   InstallTitleServices();
+  InstallAmmoServices();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");
