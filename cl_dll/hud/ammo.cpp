@@ -540,8 +540,12 @@ int CHudAmmo::OnCrosshair(const char* name, int size, void* data) {
 // ---- selection ------------------------------------------------------------------------
 
 void CHudAmmo::SelectSlot(int slot) {
-  // A text menu on screen takes the key once the menu element is part of the module.
   if (slot < 0 || slot >= kWeaponMenuSlots) return;
+  // A text menu on screen takes the key.
+  if (g_Hud.m_Menu.m_Shown != 0) {
+    g_Hud.m_Menu.ChooseItem(slot + 1);
+    return;
+  }
   if ((g_Hud.m_HideFlags & (kHideWeapons | kHideAll)) != 0) return;
   const unsigned bits = static_cast<unsigned>(g_Hud.m_WeaponBits);
   if ((bits & kWeaponBitSuit) == 0 || (bits & ~kWeaponBitSuit) == 0) return;

@@ -68,6 +68,13 @@ TEST_F(MenuTest, ChoosesOnlyValidItems) {
   EXPECT_EQ(ClientCommands().back(), "menuselect 32\n");
 }
 
+TEST_F(MenuTest, SlotKeysChooseFromAShownMenu) {
+  ShowMenu(0x5, 0, 0, "1. a\n2. b\n3. c");
+  ASSERT_TRUE(host.RunCommand("slot3"));
+  EXPECT_EQ(ClientCommands(), std::vector<std::string>{"menuselect 3\n"});
+  EXPECT_TRUE(host.Calls("PlaySoundByName").empty());  // the weapon menu stays shut
+}
+
 TEST_F(MenuTest, DisplayTimeClosesTheMenuAndZeroKeepsIt) {
   ShowMenu(0x1, 0, 0, "1. stay");
   Frame(500.0f);
