@@ -86,14 +86,20 @@ constexpr Setting kSettings[] = {
 
 // Sideways view-model offsets by WeaponId; 0 where a weapon has none.
 constexpr float kViewModelOffsets[] = {
-    0.0f,                                     // 0 none
-    -4.65f,                                   // 1 P228
-    0.0f,   -5.14f, 0.0f,   -5.82f, 0.0f,     // 2, 3 SCOUT, 4, 5 XM1014, 6
-    -5.05f, -6.02f, 0.0f,   0.0f,             // 7 MAC10, 8 AUG, 9, 10
-    -4.84f, -5.53f, -7.11f, -4.78f, -4.84f,   // 11 FiveSeven, 12 UMP45, 13 SG550, 14 Galil, 15 Famas
-    -4.64f, -4.55f, -6.02f, -5.53f, -5.13f,   // 16 USP, 17 GLOCK18, 18 AWP, 19 MP5N, 20 M249
-    -5.03f, -7.0f,  -6.47f, -6.19f, 0.0f,     // 21 M3, 22 M4A1, 23 TMP, 24 G3SG1, 25
-    -4.71f, -5.27f, -6.79f, 0.0f,   -4.32f,   // 26 DEAGLE, 27 SG552, 28 AK47, 29, 30 P90
+    // 0 none, 1 P228, 2, 3 SCOUT, 4
+    0.0f, -4.65f, 0.0f, -5.14f, 0.0f,
+    // 5 XM1014, 6, 7 MAC10, 8 AUG, 9
+    -5.82f, 0.0f, -5.05f, -6.02f, 0.0f,
+    // 10, 11 FiveSeven, 12 UMP45, 13 SG550, 14 Galil
+    0.0f, -4.84f, -5.53f, -7.11f, -4.78f,
+    // 15 Famas, 16 USP, 17 GLOCK18, 18 AWP, 19 MP5N
+    -4.84f, -4.64f, -4.55f, -6.02f, -5.53f,
+    // 20 M249, 21 M3, 22 M4A1, 23 TMP, 24 G3SG1
+    -5.13f, -5.03f, -7.0f, -6.47f, -6.19f,
+    // 25, 26 DEAGLE, 27 SG552, 28 AK47, 29
+    0.0f, -4.71f, -5.27f, -6.79f, 0.0f,
+    // 30 P90
+    -4.32f,
 };
 constexpr int kViewModelOffsetCount =
     static_cast<int>(sizeof(kViewModelOffsets) / sizeof(kViewModelOffsets[0]));
@@ -142,8 +148,6 @@ ViewKind V_SelectView(const ViewParams& params) {
 }
 
 void V_NormalView(ViewParams* params) { g_View.NormalView(params); }
-
-void V_IntermissionView(ViewParams* params) { g_View.IntermissionView(params); }
 
 CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {
   if (params != nullptr) g_View.CalcRefdef(params);
@@ -350,15 +354,17 @@ void CView::ApplyWeaponLag(const ViewParams& params, float* origin, const float*
     const float p = -WrapAngle(g_ViewAngles[0]);
     float f[3], r[3], u[3];
     g_Engine.AnglesToVectors(g_ViewAngles, f, r, u);
-    for (int i = 0; i < 3; ++i) origin[i] += f[i] * (p * 0.035f) + r[i] * (p * 0.03f) + u[i] * (p * 0.02f);
+    for (int i = 0; i < 3; ++i)
+      origin[i] += f[i] * (p * 0.035f) + r[i] * (p * 0.03f) + u[i] * (p * 0.02f);
   }
 }
 
 void CView::NormalView(ViewParams* params) {
   ViewParams& p = *params;
   // 1. The entity whose pitch follows the camera, and the weapon model.
-  ClientEntity* player = g_Engine.IsSpectateOnly() != 0 ? g_Engine.GetEntityByIndex(g_ObserverTarget)
-                                                        : g_Engine.GetLocalPlayer();
+  ClientEntity* player = g_Engine.IsSpectateOnly() != 0
+                             ? g_Engine.GetEntityByIndex(g_ObserverTarget)
+                             : g_Engine.GetLocalPlayer();
   ClientEntity* viewModel = g_Engine.GetViewModel();
 
   // 2-4. The eye: origin, eye height and bob; the aim of the living, the last

@@ -95,7 +95,6 @@ extern CView g_View;
 void V_RegisterCvars();
 ViewKind V_SelectView(const ViewParams& params);
 void V_NormalView(ViewParams* params);
-void V_IntermissionView(ViewParams* params);
 // Idle sway of the angles (roll, then pitch, then yaw) at time t with scale s.
 void V_ApplyIdleSway(float* angles, float t, float scale);
 // The roll of strafing at velocity with the entity's angles.
