@@ -540,6 +540,46 @@ struct TempEntity {
   ClientEntity entity;  // what is drawn
 };
 
+// ---- view record -------------------------------------------------------------
+
+// The engine's view record, handed to V_CalcRefdef once per rendered view (232
+// bytes on the engine's 32-bit build). The fields marked out are the module's
+// answer; the unread bytes are the engine's and keep their offsets.
+struct ViewParams {
+  float viewOrigin[3];  // out: eye position
+  float viewAngles[3];  // out: eye angles (pitch, yaw, roll)
+  float forward[3];     // out: axes of the client view angles
+  float right[3];
+  float up[3];
+  float frameTime;  // seconds since the last frame
+  float time;       // client time
+  std::int32_t intermission;
+  unsigned char unread72[8];
+  std::int32_t onGround;    // -1 airborne (the bob holds still); 0 not on ground
+  std::int32_t waterLevel;  // 2 eyes at the surface, 3 under water
+  float simVelocity[3];
+  float simOrigin[3];
+  float viewHeight[3];  // eye offset from the origin
+  unsigned char unread124[4];
+  float clientViewAngles[3];  // the angles the player aims with
+  std::int32_t health;        // 0 or less: dead
+  float crosshairAngles[3];   // only pitch and yaw are read
+  float viewSize;             // screen size setting; 80, 90, 100 and 110 move the weapon
+  float punchAngles[3];
+  std::int32_t maxClients;  // 1 single player
+  std::int32_t viewEntity;  // entity whose eyes are used; above maxClients a camera
+  unsigned char unread180[4];
+  std::int32_t maxEntities;
+  unsigned char unread188[4];
+  std::int32_t hardware;   // non-zero with hardware rendering
+  std::int32_t smoothing;  // non-zero when the engine smooths the origin itself
+  unsigned char unread200[4];
+  MoveVars* moveVars;
+  std::int32_t viewport[4];     // out, spectator inset: x, y, width, height
+  std::int32_t nextView;        // in/out, spectator inset
+  std::int32_t onlyClientDraw;  // out, spectator map modes
+};
+
 // ---- callback shapes handed to the engine ----------------------------------
 
 using CommandFunc = void (*)();
@@ -1179,6 +1219,35 @@ ENGINE_FIELD(PlayerMove, userInt3, 516);
 ENGINE_FIELD(PlayerMove, userFloat2, 528);
 ENGINE_FIELD(PlayerMove, physEntityCount, 588);
 ENGINE_FIELD(PlayerMove, physEntities, 592);
+ENGINE_FIELD(ViewParams, viewAngles, 12);
+ENGINE_FIELD(ViewParams, forward, 24);
+ENGINE_FIELD(ViewParams, right, 36);
+ENGINE_FIELD(ViewParams, up, 48);
+ENGINE_FIELD(ViewParams, frameTime, 60);
+ENGINE_FIELD(ViewParams, time, 64);
+ENGINE_FIELD(ViewParams, intermission, 68);
+ENGINE_FIELD(ViewParams, onGround, 80);
+ENGINE_FIELD(ViewParams, waterLevel, 84);
+ENGINE_FIELD(ViewParams, simVelocity, 88);
+ENGINE_FIELD(ViewParams, simOrigin, 100);
+ENGINE_FIELD(ViewParams, viewHeight, 112);
+ENGINE_FIELD(ViewParams, clientViewAngles, 128);
+ENGINE_FIELD(ViewParams, health, 140);
+ENGINE_FIELD(ViewParams, crosshairAngles, 144);
+ENGINE_FIELD(ViewParams, viewSize, 156);
+ENGINE_FIELD(ViewParams, punchAngles, 160);
+ENGINE_FIELD(ViewParams, maxClients, 172);
+ENGINE_FIELD(ViewParams, viewEntity, 176);
+ENGINE_FIELD(ViewParams, maxEntities, 184);
+ENGINE_FIELD(ViewParams, hardware, 192);
+ENGINE_FIELD(ViewParams, smoothing, 196);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ENGINE_FIELD(ViewParams, moveVars, 204);
+ENGINE_FIELD(ViewParams, viewport, 208);
+ENGINE_FIELD(ViewParams, nextView, 224);
+ENGINE_FIELD(ViewParams, onlyClientDraw, 228);
+static_assert(sizeof(ViewParams) == 232);
+#endif
 #if UINTPTR_MAX == 0xFFFFFFFFu
 ENGINE_FIELD(PhysEntity, info, 80);
 ENGINE_FIELD(PhysEntity, angles, 84);

@@ -1,7 +1,7 @@
 // Per-game and per-frame entry points. Most of them only forward to the HUD,
 // prediction, view and render code; an entry point whose code is not in the
 // module yet returns what the engine needs to go on and changes nothing. The
-// input and camera entry points are in cl_dll/render beside their code.
+// input, camera and view entry points are in cl_dll/render beside their code.
 #include <cstring>
 
 #include "hud_manager.h"
@@ -114,8 +114,6 @@ CLIENT_EXPORT void HUD_ProcessPlayerState(EntityState* dst, const EntityState* s
 CLIENT_EXPORT void HUD_TxferPredictionData(EntityState* ps, const EntityState* pps, ClientData* pcd,
                                            const ClientData* ppcd, WeaponData* wd,
                                            const WeaponData* pwd) {}
-
-CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {}
 
 // 1: the engine draws the entity.
 CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelName) { return 1; }

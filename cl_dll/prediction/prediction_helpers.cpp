@@ -10,6 +10,7 @@
 
 #include "prediction_entities.h"
 #include "radio.h"
+#include "view.h"
 
 int g_FirstPrediction = 0;
 LocalState* g_PredictedState = nullptr;
@@ -55,12 +56,9 @@ void Predict_PlaybackEvent(int flags, const void* invoker, int eventIndex, float
                            const Vec3* origin, const Vec3* angles, float f1, float f2, int i1,
                            int i2, int b1, int b2) {
   if (g_FirstPrediction == 0 || g_PredictedState == nullptr) return;
-  // The view angles the driver copied from the view calculation into the
-  // player's entity variables for this command.
-  Vec3 viewAngles{0.0f, 0.0f, 0.0f};
-  if (g_LocalPlayer.entityVars != nullptr) viewAngles = g_LocalPlayer.entityVars->viewAngles;
+  // The eye angles of the last view computed.
   g_Engine.PlaybackEvent(flags, invoker, eventIndex, delay, g_PredictedState->playerState.origin,
-                         &viewAngles.x, f1, f2, i1, i2, b1, b2);
+                         g_ViewAngles, f1, f2, i1, i2, b1, b2);
 }
 
 void Predict_SetViewAnim(int sequence, int weaponId, int body, bool force) {

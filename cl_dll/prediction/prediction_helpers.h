@@ -34,7 +34,8 @@ std::int64_t Predict_ShotsPowerQuotient(int shots, int power, int divisor);
 
 // The playback entry of the prediction engine table. On a first prediction with
 // a predicted state, hands the event to the engine with the predicted player
-// origin and the current view angles; origin and angles given are ignored.
+// origin and the view's current angles (g_ViewAngles); origin and angles given
+// are ignored.
 void Predict_PlaybackEvent(int flags, const void* invoker, int eventIndex, float delay,
                            const Vec3* origin, const Vec3* angles, float f1, float f2, int i1,
                            int i2, int b1, int b2);

@@ -13,6 +13,7 @@
 #include "input_backend.h"
 #include "module_exports.h"
 #include "str_util.h"
+#include "view.h"
 
 KeyButton g_InMlook;
 KeyButton g_InKlook;
@@ -181,6 +182,7 @@ void IN_RegisterInput() {
   CAM_RegisterCommands();
   IN_InitBackend();
   KB_RegisterNamedButtons();
+  V_RegisterCvars();
 }
 
 void IN_ReleaseInput() {

@@ -66,7 +66,8 @@ extern KeyInputSettings g_KeyInputSettings;
 inline float IN_CvarValue(const ConsoleVariable* var) { return var != nullptr ? var->value : 0.0f; }
 
 // Registers the button commands, "impulse" and the movement settings, then the
-// camera's commands, the input backend and the named buttons. HUD_Init calls it.
+// camera's commands, the input backend, the named buttons and the view's
+// settings. HUD_Init calls it.
 void IN_RegisterInput();
 // Shuts the backend down and frees the named buttons. HUD_Shutdown calls it.
 void IN_ReleaseInput();

@@ -15,6 +15,7 @@
 
 #include "engine_host.h"
 #include "prediction_helpers.h"
+#include "view.h"
 #include "weapon_classes.h"
 
 namespace {
@@ -287,6 +288,9 @@ class PredictionEngineTest : public ::testing::Test {
     Predict_BindEngineFuncs();
     vars.origin = {100, 200, 300};
     vars.viewAngles = {10, 20, 0};
+    g_ViewAngles[0] = -7.5f;  // the view's angles, not the entity's, go with the event
+    g_ViewAngles[1] = 135.0f;
+    g_ViewAngles[2] = 2.0f;
     state.playerState.origin[0] = 1.5f;
     state.playerState.origin[1] = 2.5f;
     state.playerState.origin[2] = 3.5f;
@@ -297,6 +301,7 @@ class PredictionEngineTest : public ::testing::Test {
     g_FirstPrediction = 0;
     g_PredictedState = nullptr;
     g_PredictionEngineFuncs = {};
+    std::memset(g_ViewAngles, 0, sizeof(g_ViewAngles));
     std::memset(&g_Engine, 0, sizeof(g_Engine));
     EXPECT_EQ(host.TrapCount(), 0);
   }
@@ -324,11 +329,11 @@ TEST_F(PredictionEngineTest, EventsPlayOnlyOnTheFirstPredictionWithAState) {
     Play();
     EXPECT_EQ(host.Calls("PlaybackEvent").size(), c.events) << c.first << c.withState;
   }
-  // The predicted origin and the view angles replace the zero vectors given.
-  const std::vector<HostArg> expected{HostInt(1),      HostInt(0),      HostInt(7),
-                                      HostFloat(0.25f), HostFloat(1.5f), HostFloat(2.5f),
-                                      HostFloat(3.5f), HostFloat(10),   HostFloat(20),
-                                      HostFloat(0),    HostFloat(0.5f), HostFloat(-0.5f),
+  // The predicted origin and the view's angles replace the zero vectors given.
+  const std::vector<HostArg> expected{HostInt(1),      HostInt(0),       HostInt(7),
+                                      HostFloat(0.25f), HostFloat(1.5f),  HostFloat(2.5f),
+                                      HostFloat(3.5f), HostFloat(-7.5f), HostFloat(135),
+                                      HostFloat(2),    HostFloat(0.5f),  HostFloat(-0.5f),
                                       HostInt(3),      HostInt(-4),     HostInt(1),
                                       HostInt(0)};
   EXPECT_EQ(host.Calls("PlaybackEvent").at(0).args, expected);

@@ -12,6 +12,7 @@
 #include "prediction_entities.h"
 #include "prediction_helpers.h"
 #include "seed_random.h"
+#include "view.h"
 #include "weapon_classes.h"
 
 namespace {
@@ -52,6 +53,7 @@ class WeaponBaseTest : public ::testing::Test {
     g_LocalPlayer.entityVars = nullptr;
     g_PredictionEngineFuncs = {};
     std::memset(&g_Engine, 0, sizeof(g_Engine));
+    std::memset(g_ViewAngles, 0, sizeof(g_ViewAngles));
     EXPECT_EQ(host.TrapCount(), 0);
   }
 
@@ -384,6 +386,7 @@ TEST_F(WeaponBaseTest, GlockBurstFiresARoundEachFrameUntilThree) {
   player.ammoCounters[1] = 40;
   playerVars.punchAngle = {-1.5f, 0.25f, 0};
   playerVars.viewAngles = {0, 90, 0};
+  g_ViewAngles[1] = 90.0f;  // the view's angles, which the event carries
   Frame(weapon, 0);
   const Vec3 spread = Predict_FireSpread(0.05f, true, 42);
   const std::vector<HostCall> events = host.Calls("PlaybackEvent");

@@ -12,6 +12,7 @@
 #include "engine_host.h"
 #include "prediction_entities.h"
 #include "prediction_helpers.h"
+#include "view.h"
 #include "weapon_classes.h"
 
 class WeaponFamilyTest : public ::testing::Test {
@@ -41,11 +42,14 @@ class WeaponFamilyTest : public ::testing::Test {
     playerVars.fov = 90.0f;
     playerVars.flags = kOnGround;
     playerVars.viewAngles = {0.0f, 30.0f, 0.0f};
+    const float view[3] = {0.0f, 30.0f, 0.0f};  // the view's angles, which the events carry
+    std::memcpy(g_ViewAngles, view, sizeof(view));
   }
   void TearDown() override {
     for (WeaponInfo& info : g_WeaponInfoTable) info = WeaponInfo{};
     g_FirstPrediction = 0;
     g_PredictedState = nullptr;
+    std::memset(g_ViewAngles, 0, sizeof(g_ViewAngles));
     g_HoldingShield = false;
     g_PredictionGlobals = {};
     g_LocalPlayer.entityVars = nullptr;

@@ -72,6 +72,19 @@ const std::vector<Registration> kSettings = {{"lookstrafe", "0", 1},
                                              {"sensitivity", "3", 1},
                                              {"joystick", "0", 1},
                                              {"cl_laddermode", "2", 1},
+                                             // the view's
+                                             {"scr_ofsx", "0", 0},
+                                             {"scr_ofsy", "0", 0},
+                                             {"scr_ofsz", "0", 0},
+                                             {"v_centermove", "0.15", 0},
+                                             {"v_centerspeed", "500", 0},
+                                             {"cl_bobcycle", "0.8", 0},
+                                             {"cl_bob", "0.01", 1},
+                                             {"cl_bobup", "0.5", 0},
+                                             {"cl_waterdist", "4", 0},
+                                             {"cl_chasedist", "112", 0},
+                                             {"cl_vaskaguns", "0", 1},
+                                             {"cl_weaponlag", "0", 1},
                                              // the HUD's first
                                              {"_form_menus", "1", 3}};
 

@@ -22,6 +22,7 @@
 #endif
 
 void Host_InstallWeaponServices(EngineHost& host);  // host_weapons.cpp
+void Host_InstallViewServices(EngineHost& host);    // host_view.cpp
 
 namespace {
 
@@ -836,6 +837,7 @@ void EngineHost::InstallDefaults() {
 
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
+  Host_InstallViewServices(*this);
   InstallVoiceDefaults();
   InstallTitleServices();
   InstallAmmoServices();

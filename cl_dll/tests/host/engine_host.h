@@ -276,6 +276,12 @@ class EngineHost {
   // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
   // (other frames keep the SetSpriteSize one).
   void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+  // ---- view services (host_view.cpp) ----
+  // CalcShake is recorded; ApplyShake is recorded with the origin and angles
+  // it was given (three floats each) and the factor, then adds shakeOrigin and
+  // shakeAngles times the factor (zero: no shake).
+  float shakeOrigin[3] = {};
+  float shakeAngles[3] = {};
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
 
