@@ -22,6 +22,7 @@
 #endif
 
 void Host_InstallWeaponServices(EngineHost& host);  // host_weapons.cpp
+void Host_InstallHookServices(EngineHost& host);    // host_hooks.cpp
 
 namespace {
 
@@ -836,6 +837,7 @@ void EngineHost::InstallDefaults() {
 
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
+  Host_InstallHookServices(*this);
   InstallVoiceDefaults();
 
   // The engine's own settings that the module reads.
