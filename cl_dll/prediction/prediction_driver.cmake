@@ -7,6 +7,11 @@ target_sources(client_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/weapon_prediction.c
 tc_add_gtest(weapon_prediction_test ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_prediction_test.cpp
              LIBS client_objs engine_host)
 
+# The driver linked in: the published command globals, the zoom's field of
+# view, the HUD's InitHUD and the local team.
+tc_add_gtest(predicted_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/predicted_state_test.cpp
+             LIBS client_objs engine_host)
+
 # One HUD_PostRunCmd of a firing rifle; built by ./build.sh bench only.
 tc_add_benchmark(weapon_prediction_bench ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_prediction_bench.cpp
                  LIBS client_objs engine_host)
