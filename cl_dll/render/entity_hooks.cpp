@@ -4,7 +4,6 @@
 // record handed in; only the active and free lists are relinked here.
 #include "entity_hooks.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -82,7 +81,6 @@ void CopyOptions(const StudioEvent& event, char (&out)[kEventOptionsSize + 1]) {
 
 // The leading decimal number of the text as atoi reads it, saturated to int.
 int OptionNumber(const char* text) {
-  errno = 0;
   const long value = std::strtol(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;

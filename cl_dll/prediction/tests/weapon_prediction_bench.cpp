@@ -1,6 +1,7 @@
 // One HUD_PostRunCmd of an AK-47 firing on the command's first prediction,
 // with the heap allocations made per command. The engine's event playback and
-// view-model slots are no-ops here so that only the module's work is measured.
+// view-model slots are no-ops and the direction vectors are computed without
+// the stand-in's call log, so that only the module's work is measured.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 #include "engine_host.h"
 #include "module_exports.h"
+#include "vec_math.h"
 
 namespace {
 std::atomic<long long> g_Allocations{0};
@@ -30,6 +32,15 @@ static void FiringRifleCommand(benchmark::State& state) {
                     +[](int, const void*, int, float, const float*, const float*, float, float, int,
                         int, int, int) {});
   host.Engine().Set(host_slot::WeaponAnimation, +[](int, int) {});
+  host.Engine().Set(host_slot::AnglesToVectors,
+                    +[](const float* a, float* f, float* r, float* u) {
+                      const Vec3 angles{a[0], a[1], a[2]};
+                      Vec3 vf, vr, vu;
+                      Math_AnglesToVectors(&angles, &vf, &vr, &vu);
+                      if (f != nullptr) std::memcpy(f, &vf, sizeof(vf));
+                      if (r != nullptr) std::memcpy(r, &vr, sizeof(vr));
+                      if (u != nullptr) std::memcpy(u, &vu, sizeof(vu));
+                    });
   host.Engine().Set(host_slot::GetClientTime, +[]() { return 10.0f; });
   host.Event().Set(host_slot::EvGetLocalViewHeight, +[](float* v) { v[0] = v[1] = 0.0f, v[2] = 17.0f; });
   Initialize(reinterpret_cast<EngineApi*>(host.Engine().Data()), 7);
