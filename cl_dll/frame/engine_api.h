@@ -580,6 +580,25 @@ struct ViewParams {
   std::int32_t onlyClientDraw;  // out, spectator map modes
 };
 
+// The engine's dynamic light as EffectsApi::AllocDynamicLight hands it out
+// (40 bytes: origin, radius, colour bytes, die time, then the engine's decay,
+// minimum light, key and dark flag). No record of the module lays it out: the
+// temporary-entity flicker sets its fields through this one accessor.
+inline constexpr std::size_t kDynamicLightSize = 40;
+inline constexpr std::size_t kDynamicLightRadiusOffset = 12;
+inline constexpr std::size_t kDynamicLightColorOffset = 16;
+inline constexpr std::size_t kDynamicLightDieOffset = 20;
+
+inline void DynamicLight_Set(DynamicLight* light, const float* origin, float radius,
+                             std::uint8_t r, std::uint8_t g, std::uint8_t b, float die) {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(light);
+  const std::uint8_t color[3] = {r, g, b};
+  std::memcpy(bytes, origin, 3 * sizeof(float));
+  std::memcpy(bytes + kDynamicLightRadiusOffset, &radius, sizeof(radius));
+  std::memcpy(bytes + kDynamicLightColorOffset, color, sizeof(color));
+  std::memcpy(bytes + kDynamicLightDieOffset, &die, sizeof(die));
+}
+
 // ---- callback shapes handed to the engine ----------------------------------
 
 using CommandFunc = void (*)();

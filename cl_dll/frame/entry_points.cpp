@@ -104,32 +104,6 @@ CLIENT_EXPORT void HUD_PlayerMoveInit(PlayerMove* pm) { PlayerMove_Init(pm); }
 
 CLIENT_EXPORT char HUD_PlayerMoveTexture(const char* name) { return PlayerMove_TextureType(name); }
 
-CLIENT_EXPORT void HUD_PostRunCmd(LocalState* from, LocalState* to, UserCommand* cmd, int runFuncs,
-                                  double time, unsigned randomSeed) {}
-
-CLIENT_EXPORT void HUD_TxferLocalOverrides(EntityState* state, const ClientData* client) {}
-
-CLIENT_EXPORT void HUD_ProcessPlayerState(EntityState* dst, const EntityState* src) {}
-
-CLIENT_EXPORT void HUD_TxferPredictionData(EntityState* ps, const EntityState* pps, ClientData* pcd,
-                                           const ClientData* ppcd, WeaponData* wd,
-                                           const WeaponData* pwd) {}
-
-// 1: the engine draws the entity.
-CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelName) { return 1; }
-
-CLIENT_EXPORT void HUD_CreateEntities() {}
-
 CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
 
 CLIENT_EXPORT void HUD_DrawTransparentTriangles() {}
-
-CLIENT_EXPORT void HUD_StudioEvent(const StudioEvent* event, const ClientEntity* ent) {}
-
-CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double gravity,
-                                     TempEntity** freeList, TempEntity** activeList,
-                                     int (*addVisibleEntity)(ClientEntity* ent),
-                                     void (*playSound)(TempEntity* ent, float damp)) {}
-
-// The module has no user entities.
-CLIENT_EXPORT ClientEntity* HUD_GetUserEntity(int index) { return nullptr; }

@@ -18,6 +18,7 @@
 #include "module_exports.h"
 #include "module_globals.h"
 #include "player_hud_info.h"
+#include "predicted_state.h"
 #include "str_util.h"
 #include "user_command.h"
 #include "voice_status.h"
@@ -465,6 +466,7 @@ int CHud::OnInitHUD(const char* name, int size, void* data) {
   // Cleared first: the elements' InitHUDData fill in their own defaults.
   std::memset(g_PlayerHudInfo, 0, sizeof(g_PlayerHudInfo));
   for (HudElementNode* n = m_HeadElement; n != nullptr; n = n->next) n->element->InitHUDData();
+  g_StatusBit1Clear = 0;  // the prediction sets it again from the next command
   std::memset(&g_Fog, 0, sizeof(g_Fog));
   if (g_FogDensityVar != nullptr) g_Engine.SetCvarValue("cl_fog_density", 0.0f);
   for (int i = 0; i < 3; ++i)

@@ -23,6 +23,7 @@
 
 void Host_InstallWeaponServices(EngineHost& host);  // host_weapons.cpp
 void Host_InstallViewServices(EngineHost& host);    // host_view.cpp
+void Host_InstallHookServices(EngineHost& host);    // host_hooks.cpp
 
 namespace {
 
@@ -838,6 +839,7 @@ void EngineHost::InstallDefaults() {
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
   Host_InstallViewServices(*this);
+  Host_InstallHookServices(*this);
   InstallVoiceDefaults();
   InstallTitleServices();
   InstallAmmoServices();

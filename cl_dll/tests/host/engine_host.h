@@ -256,6 +256,9 @@ class EngineHost {
   // services' fixture models.
   int EventIndex(const std::string& name) const;  // 0 when never precached
   int ModelIndex(const std::string& name);        // finds or adds, from 1
+  // ---- entity hooks (host_hooks.h): temporary entities, lights, effects ----
+  // EventApi::GetLocalViewHeight answers localViewHeight.
+  float localViewHeight[3] = {0.0f, 0.0f, 17.0f};
   // ---- voice: player ids and game files on disk ----
   // GetPlayerUniqueId gives the id set here for a player index, and 0 (no id)
   // for any other index.
