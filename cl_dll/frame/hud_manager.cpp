@@ -423,16 +423,9 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   m_ZoomSensitivity = 0.0f;
   m_Concussion = 0;
 
-  char map[64] = "";
+  char map[kMapNameSize];
   char prefix[64] = "";
-  const char* level = g_Engine.GetLevelName();
-  // "maps/" and the extension are dropped; a name too short to hold both
-  // gives no map at all.
-  if (level != nullptr && std::strlen(level) > 5) {
-    Str_CopyBounded(map, level + 5, sizeof(map));
-    const std::size_t length = std::strlen(map);
-    map[length >= 4 ? length - 4 : 0] = '\0';
-  }
+  UTIL_CurrentMapName(map);
   if (map[0] != '\0') {
     const char* underscore = std::strchr(map, '_');
     const int stem = underscore != nullptr ? static_cast<int>(underscore - map)
@@ -442,6 +435,17 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   g_Engine.SetCvarString("tocl_currentmap", map);
   g_Engine.SetCvarString("tocl_mapprefix", prefix);
   return 1;
+}
+
+void UTIL_CurrentMapName(char (&out)[kMapNameSize]) {
+  out[0] = '\0';
+  const char* level = g_Engine.GetLevelName();
+  // "maps/" and the extension are dropped; a name too short to hold both
+  // gives no map at all.
+  if (level == nullptr || std::strlen(level) <= 5) return;
+  Str_CopyBounded(out, level + 5, kMapNameSize);
+  const std::size_t length = std::strlen(out);
+  out[length >= 4 ? length - 4 : 0] = '\0';
 }
 
 int CHud::OnGameMode(const char* name, int size, void* data) {
