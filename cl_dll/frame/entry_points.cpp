@@ -12,6 +12,7 @@
 #include "module_exports.h"
 #include "player_hud_info.h"
 #include "voice_status.h"
+#include "voice_status_hud.h"
 #include "player_move.h"
 
 // The input's commands and settings come before the HUD's; the menu library is
@@ -132,7 +133,8 @@ CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {}
 // 1: the engine draws the entity.
 CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelName) { return 1; }
 
-CLIENT_EXPORT void HUD_CreateEntities() {}
+// The head sprites of talking players.
+CLIENT_EXPORT void HUD_CreateEntities() { GetVoiceStatusHud()->CreateEntities(); }
 
 CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
 

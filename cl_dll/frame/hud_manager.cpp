@@ -20,6 +20,7 @@
 #include "player_hud_info.h"
 #include "str_util.h"
 #include "user_command.h"
+#include "voice_helper.h"
 #include "voice_status.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
@@ -247,8 +248,8 @@ void CHud::Init() {
     e.element(*this).Init();
   }
 
-  // The game voice helper comes with the voice HUD, which is not part of the module yet.
-  g_VoiceStatus.Init(nullptr);
+  // Appends the voice HUD to the draw list, last.
+  g_VoiceStatus.Init(&g_VoiceStatusHelper);
 
   g_Engine.ConsolePrintf("%s: ^2TacopsClient^7 ver. %s initialized.\n", "CHud::Init",
                          version != nullptr ? CvarText(version) : UTIL_BuildNumber());
