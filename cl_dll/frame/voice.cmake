@@ -12,3 +12,4 @@ tc_add_gtest(voice_status_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_status_test
 tc_add_gtest(voice_state_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_state_test.cpp
              LIBS client_objs engine_host)
 tc_add_gtest(voice_hud_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_hud_test.cpp LIBS engine_host)
+tc_add_gtest(voice_label_test ${CMAKE_CURRENT_LIST_DIR}/tests/voice_label_test.cpp LIBS client_objs)
