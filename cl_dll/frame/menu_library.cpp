@@ -14,7 +14,8 @@ constexpr char kMenuExportsName[] = "GameMenuExports001";
 
 IGameMenuExports* Menu_GetExports() {
   if (g_MobileApiPresent == 0 || g_MobileApi.GetNativeObject == nullptr) return nullptr;
-  const auto factory = reinterpret_cast<CreateInterfaceFn>(g_MobileApi.GetNativeObject(kMenuFactoryName));
+  const auto factory =
+      reinterpret_cast<CreateInterfaceFn>(g_MobileApi.GetNativeObject(kMenuFactoryName));
   if (factory == nullptr) return nullptr;
   return static_cast<IGameMenuExports*>(factory(kMenuExportsName, nullptr));
 }

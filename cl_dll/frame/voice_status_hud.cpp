@@ -155,8 +155,10 @@ int CVoiceStatusHud::Init(IVoiceStatusHelper* helper, IVoiceStatus* status) {
   // A repeated Init loads the textures again; the old ones would leak.
   FreeTextures();
   if (g_RenderApi.LoadTexture != nullptr) {
-    m_LocalIconTexture = g_RenderApi.LoadTexture("gfx/form/icntlk_pl.tga", nullptr, 0, kHudTextureFlags);
-    g_VoiceSpeakerTexture = g_RenderApi.LoadTexture("gfx/form/speaker4.tga", nullptr, 0, kHudTextureFlags);
+    m_LocalIconTexture =
+        g_RenderApi.LoadTexture("gfx/form/icntlk_pl.tga", nullptr, 0, kHudTextureFlags);
+    g_VoiceSpeakerTexture =
+        g_RenderApi.LoadTexture("gfx/form/speaker4.tga", nullptr, 0, kHudTextureFlags);
   }
   m_LocalIconShown = 0;
   return 1;
@@ -240,11 +242,16 @@ void CVoiceStatusHud::UpdateSpeakerStatus(int entityIndex, bool talking) {
     if (!talking) {
       m_LocalIconShown = 0;
     } else if (m_LocalIconTexture != 0) {
-      const bool parms = g_RenderApi.GetRenderParm != nullptr;
-      m_LocalIconWidth = parms ? g_RenderApi.GetRenderParm(kRenderParmTextureWidth, m_LocalIconTexture) : 0;
-      m_LocalIconHeight = parms ? g_RenderApi.GetRenderParm(kRenderParmTextureHeight, m_LocalIconTexture) : 0;
+      auto parm = [this](int which) {
+        return g_RenderApi.GetRenderParm != nullptr
+                   ? g_RenderApi.GetRenderParm(which, m_LocalIconTexture)
+                   : 0;
+      };
+      m_LocalIconWidth = parm(kRenderParmTextureWidth);
+      m_LocalIconHeight = parm(kRenderParmTextureHeight);
+      const int offset = m_Helper != nullptr ? m_Helper->GetLabelYOffset() : 0;
       m_LocalIconX = ScreenWidth() - m_LocalIconWidth - 10;
-      m_LocalIconY = ScreenHeight() - m_LocalIconHeight - (m_Helper != nullptr ? m_Helper->GetLabelYOffset() : 0);
+      m_LocalIconY = ScreenHeight() - m_LocalIconHeight - offset;
       m_LocalIconShown = 1;
     }
   } else if (entityIndex >= 1 && entityIndex <= kMaxPlayers) {
@@ -258,7 +265,8 @@ void CVoiceStatusHud::UpdateSpeakerStatus(int entityIndex, bool talking) {
         if (m_Helper != nullptr) m_Helper->TeamTextColor(entityIndex, color);
         const unsigned char text[4] = {255, 255, 255, 255};
         std::memcpy(label->m_TextColor, text, sizeof(text));
-        for (int i = 0; i < 3; ++i) label->m_BackgroundColor[i] = static_cast<unsigned char>(color[i]);
+        for (int i = 0; i < 3; ++i)
+          label->m_BackgroundColor[i] = static_cast<unsigned char>(color[i]);
         label->m_BackgroundColor[3] = kLabelAlpha;
         label->SetName(info.name);
         label->SetLocation(m_Helper != nullptr ? m_Helper->GetPlayerLocation(entityIndex) : "");
@@ -298,8 +306,8 @@ int CVoiceStatusHud::Draw(float time) {
     if (l.m_Shown == 0) continue;
     const unsigned char* bg = l.m_BackgroundColor;
     g_Engine.FillRectangleBlend(l.m_X, l.m_Y, l.m_Width, l.m_Height, bg[0], bg[1], bg[2], bg[3]);
-    DrawTexturedQuad(g_VoiceSpeakerTexture, l.m_X * s, (l.m_Y + 1) * s, (l.m_X + l.m_Height - 2) * s,
-                     (l.m_Y + l.m_Height - 1) * s);
+    DrawTexturedQuad(g_VoiceSpeakerTexture, l.m_X * s, (l.m_Y + 1) * s,
+                     (l.m_X + l.m_Height - 2) * s, (l.m_Y + l.m_Height - 1) * s);
     const int textX = l.m_X + l.m_Height - 1;
     HudDraw_String(textX, l.m_Y + (l.m_Height - CharHeight()) / 2, textX + l.m_Width, l.m_Text,
                    l.m_TextColor[0], l.m_TextColor[1], l.m_TextColor[2], 0.0f);
