@@ -8,15 +8,21 @@
 #include "input_backend.h"
 #include "key_buttons.h"
 #include "localize.h"
+#include "menu_library.h"
 #include "module_exports.h"
 #include "player_hud_info.h"
 #include "voice_status.h"
+#include "voice_status_hud.h"
 #include "player_move.h"
 
-// The input's commands and settings come before the HUD's.
+// The input's commands and settings come before the HUD's; the menu library is
+// handed this module's CreateInterface once the HUD exists.
 CLIENT_EXPORT void HUD_Init() {
+  Menu_Connect();
   IN_RegisterInput();
   g_Hud.Init();
+  if (g_MenuExports != nullptr && !Menu_Initialize(CreateInterface))
+    g_Engine.ConsolePrintf("Warning: Menu initialization failed\n");
 }
 
 CLIENT_EXPORT int HUD_VidInit() {
@@ -42,7 +48,14 @@ CLIENT_EXPORT void HUD_Shutdown() {
   Localize_Shutdown();
 }
 
-CLIENT_EXPORT void HUD_Frame(double time) { g_VoiceStatus.Frame(time); }
+CLIENT_EXPORT void HUD_Frame(double time) {
+  if (Menu_IsActive()) {
+    int x = 0, y = 0;
+    g_Engine.GetMousePosition(&x, &y);
+    Menu_SetCursorPos(x, y);
+  }
+  g_VoiceStatus.Frame(time);
+}
 
 // The radar blinks a talking player's marker until he stops. The index comes from
 // the engine; the records end at kMaxPlayers whatever the server's player count.

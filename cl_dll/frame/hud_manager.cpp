@@ -21,6 +21,7 @@
 #include "predicted_state.h"
 #include "str_util.h"
 #include "user_command.h"
+#include "voice_helper.h"
 #include "voice_status.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
@@ -259,8 +260,8 @@ void CHud::Init() {
     e.element(*this).Init();
   }
 
-  // The game voice helper comes with the voice HUD, which is not part of the module yet.
-  g_VoiceStatus.Init(nullptr);
+  // Appends the voice HUD to the draw list, last.
+  g_VoiceStatus.Init(&g_VoiceStatusHelper);
 
   g_Engine.ConsolePrintf("%s: ^2TacopsClient^7 ver. %s initialized.\n", "CHud::Init",
                          version != nullptr ? CvarText(version) : UTIL_BuildNumber());
@@ -435,16 +436,9 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   m_ZoomSensitivity = 0.0f;
   m_Concussion = 0;
 
-  char map[64] = "";
+  char map[kMapNameSize];
   char prefix[64] = "";
-  const char* level = g_Engine.GetLevelName();
-  // "maps/" and the extension are dropped; a name too short to hold both
-  // gives no map at all.
-  if (level != nullptr && std::strlen(level) > 5) {
-    Str_CopyBounded(map, level + 5, sizeof(map));
-    const std::size_t length = std::strlen(map);
-    map[length >= 4 ? length - 4 : 0] = '\0';
-  }
+  UTIL_CurrentMapName(map);
   if (map[0] != '\0') {
     const char* underscore = std::strchr(map, '_');
     const int stem = underscore != nullptr ? static_cast<int>(underscore - map)
@@ -454,6 +448,17 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   g_Engine.SetCvarString("tocl_currentmap", map);
   g_Engine.SetCvarString("tocl_mapprefix", prefix);
   return 1;
+}
+
+void UTIL_CurrentMapName(char (&out)[kMapNameSize]) {
+  out[0] = '\0';
+  const char* level = g_Engine.GetLevelName();
+  // "maps/" and the extension are dropped; a name too short to hold both
+  // gives no map at all.
+  if (level == nullptr || std::strlen(level) <= 5) return;
+  Str_CopyBounded(out, level + 5, kMapNameSize);
+  const std::size_t length = std::strlen(out);
+  out[length >= 4 ? length - 4 : 0] = '\0';
 }
 
 int CHud::OnGameMode(const char* name, int size, void* data) {

@@ -204,6 +204,11 @@ int UTIL_IsGameDir(const char* name);
 // The characters after the last '/' or '\\', up to the last '.' after them;
 // cut to fit size (which counts the terminator).
 void UTIL_FileBaseName(const char* path, char* out, int size);
+inline constexpr int kMapNameSize = 64;
+// The current map's name: the level path without its five-character directory,
+// cut to 63 characters, without its four-character extension; "" when no level
+// is loaded or too little is left.
+void UTIL_CurrentMapName(char (&out)[kMapNameSize]);
 // The build number of a "Mmm d yyyy" date text.
 int UTIL_BuildNumberFromDate(const char* date);
 // The module's build number as decimal text, computed once from its build date.

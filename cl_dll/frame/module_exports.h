@@ -33,6 +33,8 @@ CLIENT_EXPORT int Initialize(EngineApi* api, int version);
 CLIENT_EXPORT int HUD_GetRenderInterface(int version, RenderApi* api, void* further);
 CLIENT_EXPORT int HUD_MobilityInterface(MobileApi* api);
 CLIENT_EXPORT int HUD_GetStudioModelInterface(int version, StudioInterface** out, StudioApi* api);
+// The interface registry's lookup (interface_registry.h).
+CLIENT_EXPORT void* CreateInterface(const char* name, int* returnCode);
 
 // Game and frame
 CLIENT_EXPORT void HUD_Init();

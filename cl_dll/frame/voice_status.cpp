@@ -11,6 +11,7 @@
 #include "message_reader.h"
 #include "module_globals.h"
 #include "str_util.h"
+#include "voice_status_hud.h"
 
 CVoiceStatus g_VoiceStatus CL_INIT_ORDER(kInitOrderVoiceStatus);
 
@@ -107,6 +108,8 @@ void CVoiceStatus::Init(IVoiceStatusHelper* helper) {
 
   g_Engine.HookUserMessage("VoiceMask", OnVoiceMask);
   g_Engine.HookUserMessage("ReqState", OnReqState);
+
+  GetVoiceStatusHud()->Init(helper, this);
 }
 
 void CVoiceStatus::Frame(double time) {
@@ -150,8 +153,6 @@ void CVoiceStatus::UpdateServerState(bool force) {
   m_LastUpdateServerState = g_Engine.GetClientTime();
 }
 
-// The voice HUD's speaker updates and label layout are not part of the module
-// yet; only the manager's own state changes here.
 void CVoiceStatus::UpdateSpeakerStatus(int entityIndex, bool talking) {
   if (!LevelLoaded()) return;
   if (DebugOn())
@@ -163,6 +164,7 @@ void CVoiceStatus::UpdateSpeakerStatus(int entityIndex, bool talking) {
     if (talking) g_Engine.ClientCommand("voice_modenable 1");
     const ClientEntity* local = g_Engine.GetLocalPlayer();
     if (local == nullptr) return;
+    GetVoiceStatusHud()->UpdateSpeakerStatus(kVoiceLocalSpeaker, talking);
     if (IsMaskPlayer(local->index)) {
       const std::uint32_t bit = PlayerBit(local->index);
       m_SpeakingPlayers = talking ? (m_SpeakingPlayers | bit) : (m_SpeakingPlayers & ~bit);
@@ -171,6 +173,7 @@ void CVoiceStatus::UpdateSpeakerStatus(int entityIndex, bool talking) {
   } else if (entityIndex == -2) {
     m_ServerAcked = talking ? 1 : 0;
   } else if (IsMaskPlayer(entityIndex)) {
+    GetVoiceStatusHud()->UpdateSpeakerStatus(entityIndex, talking);
     const std::uint32_t bit = PlayerBit(entityIndex);
     if (talking) {
       m_SpeakingPlayers |= bit;
@@ -179,6 +182,7 @@ void CVoiceStatus::UpdateSpeakerStatus(int entityIndex, bool talking) {
       m_SpeakingPlayers &= ~bit;
     }
   }
+  GetVoiceStatusHud()->RepositionLabels();
 }
 
 bool CVoiceStatus::IsMuted(int entityIndex) {

@@ -16,6 +16,7 @@
 #include "prediction_helpers.h"
 #include "studio_format.h"
 #include "vec_math.h"
+#include "voice_status_hud.h"
 
 int g_PlayerNoInterp[kNoInterpSlots] = {};
 int g_TempEntFrame = 0;
@@ -208,9 +209,8 @@ CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelNa
   return 1;
 }
 
-// The speaking-player icons of the voice HUD are added here once the module
-// has the voice HUD.
-CLIENT_EXPORT void HUD_CreateEntities() {}
+// The head sprites of talking players.
+CLIENT_EXPORT void HUD_CreateEntities() { GetVoiceStatusHud()->CreateEntities(); }
 
 CLIENT_EXPORT void HUD_StudioEvent(const StudioEvent* event, const ClientEntity* ent) {
   if (event == nullptr || ent == nullptr) return;

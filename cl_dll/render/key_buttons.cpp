@@ -11,6 +11,7 @@
 
 #include "camera.h"
 #include "input_backend.h"
+#include "menu_library.h"
 #include "module_exports.h"
 #include "str_util.h"
 #include "view.h"
@@ -314,6 +315,9 @@ int KB_ExpandBindings(const char* text, char** out) {
   return 1;
 }
 
-// The menu library gets the keys once it is part of the module; the engine
-// handles every key itself either way.
-CLIENT_EXPORT int HUD_Key_Event(int down, int key, const char* binding) { return 1; }
+// The menu library sees every key while it is connected; the engine handles
+// every key itself either way.
+CLIENT_EXPORT int HUD_Key_Event(int down, int key, const char* binding) {
+  Menu_KeyEvent(key, down);
+  return 1;
+}

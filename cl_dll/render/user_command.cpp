@@ -11,6 +11,7 @@
 #include "input_backend.h"
 #include "key_buttons.h"
 #include "module_exports.h"
+#include "voice_status.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
   g_PendingWeaponSelect = 0;
 
   int buttons = IN_CollectButtonBits(1);
+  if (g_VoiceStatus.IsAttackSuppressed()) buttons &= ~kCmdAttack;
   if (IN_CvarValue(g_InputBackendSettings.joystick) != 0.0f) {
     if (cmd->forwardMove > 0.0f)
       buttons |= kCmdForward;

@@ -290,6 +290,7 @@ TEST_F(HudManagerTest, VidInitKeepsOnly640EntriesAndLoadsTheirSprites) {
   expected.push_back("sprites/icons.spr");
   expected.push_back("sprites/gas_puff_01.spr");
   expected.push_back("sprites/640_pain.spr");  // the health element's VidInit
+  expected.push_back("sprites/voiceicon.spr");  // the voice HUD's, last on the draw list
   EXPECT_EQ(loaded, expected);
   ASSERT_EQ(host.Calls("LoadTexture").size(), 1u);
   EXPECT_EQ(Str(host.Calls("LoadTexture")[0].args[0]), "*white");

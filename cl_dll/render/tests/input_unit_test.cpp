@@ -1,10 +1,11 @@
 // Key buttons and user commands with their code linked in: binding expansion,
-// the dead player's angles, the attack sync of the client-data update, the
+// the dead player's angles, suppressed attacks, the attack sync of the client-data update, the
 // named-button list and the backend's sums.
 #include <cstdlib>
 #include <string>
 
 #include "input_fixture.h"
+#include "voice_status.h"
 
 namespace {
 
@@ -122,6 +123,20 @@ TEST_F(InputUnitTest, ApplyButtonBitsMakesAttackFollowTheHud) {
   IN_ApplyButtonBits(0);
   EXPECT_EQ(g_InAttack.state, 0);
   EXPECT_EQ(IN_CollectButtonBits(0), 0);
+}
+
+TEST_F(InputUnitTest, SuppressedAttacksLeaveOnlyTheAttackBitOut) {
+  Run("+attack 1");
+  Run("+jump 2");
+  UserCommand cmd = {};
+  g_VoiceStatus.m_AttackSuppressed = 1;
+  CL_BuildUserCommand(0.1f, &cmd, 1, false);
+  g_VoiceStatus.m_AttackSuppressed = 0;
+  EXPECT_EQ(cmd.buttons, kCmdJump);
+  CL_BuildUserCommand(0.1f, &cmd, 1, false);
+  EXPECT_EQ(cmd.buttons, kCmdAttack | kCmdJump);
+  Run("-attack 1");
+  Run("-jump 2");
 }
 
 TEST_F(InputUnitTest, CollectButtonBitsClearsOnlyThePressedEdges) {

@@ -853,6 +853,21 @@ void EngineHost::InstallDefaults() {
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
   Host_InstallStudioDefaults(*this);
+  InstallExportServices();
+}
+
+std::string EngineHost::SpritePath(int sprite) const {
+  const std::vector<std::string>& sprites = impl_->sprites;
+  return sprite >= 1 && sprite <= static_cast<int>(sprites.size())
+             ? sprites[static_cast<std::size_t>(sprite - 1)]
+             : std::string();
+}
+
+std::string EngineHost::TextureName(int texture) const {
+  const std::vector<std::string>& textures = impl_->textures;
+  return texture >= 1 && texture <= static_cast<int>(textures.size())
+             ? textures[static_cast<std::size_t>(texture - 1)]
+             : std::string();
 }
 
 void* EngineHost::MenuObject() {

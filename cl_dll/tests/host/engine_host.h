@@ -285,6 +285,19 @@ class EngineHost {
   // shakeAngles times the factor (zero: no shake).
   float shakeOrigin[3] = {};
   float shakeAngles[3] = {};
+  // ---- client exports and voice HUD services (host_exports.cpp) ----
+  // CreateVisibleEntity keeps a copy of each entity in visibleEntities and is
+  // recorded with its type and origin; GetSpritePointer gives each sprite handle
+  // a model record named after the sprite's path (null for an unknown handle),
+  // recorded with the handle. GetRenderParm 1 and 2 answer the width and height
+  // SetTextureSize gave a texture's name, 0 otherwise. ProbeModulePath is the
+  // second module, which exports CreateInterface with the one name "HostProbe001"
+  // (an object whose slot 1 returns 42).
+  std::vector<ClientEntity> visibleEntities;
+  void SetTextureSize(const std::string& name, int width, int height);
+  static const char* ProbeModulePath();
+  std::string SpritePath(int sprite) const;    // "" for an unknown handle
+  std::string TextureName(int texture) const;  // "" for an unknown id
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
 
@@ -335,6 +348,7 @@ class EngineHost {
   void InstallHudServices();
   void InstallTitleServices();
   void InstallAmmoServices();  // host_ammo.cpp
+  void InstallExportServices();  // host_exports.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -353,6 +367,11 @@ class EngineHost {
   friend struct HostServices;
   friend struct HostVoiceServices;
   friend struct HostTitleServices;
+  std::map<int, std::unique_ptr<unsigned char[]>> spriteModels_;
+  std::map<std::string, std::pair<int, int>> textureSizes_;
+  friend struct HostServices;
+  friend struct HostVoiceServices;
+  friend struct HostExportServices;
 };
 
 // The engine's tokenizer: skips white space and // comments, returns a quoted
