@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 
+#include "host_effects.h"
 #include "host_studio.h"
 #include "module_loader.h"
 
@@ -836,6 +837,7 @@ void EngineHost::InstallDefaults() {
 
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
+  Host_InstallEffectsServices(*this);
   InstallVoiceDefaults();
 
   // The engine's own settings that the module reads.
