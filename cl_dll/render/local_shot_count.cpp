@@ -1,0 +1,4 @@
+// Owns g_LocalShotCount (see the header).
+#include "local_shot_count.h"
+
+int g_LocalShotCount = 0;
