@@ -58,9 +58,15 @@ bool InEyeObserver() {
          (g_ObserverMode != 0 && g_Engine.GetCvarFloat("spec_pip_internal") == 3.0f);
 }
 
+bool IsPlayer(int entityIndex) { return entityIndex >= 1 && entityIndex <= g_Engine.GetMaxClients(); }
+
+// The 0-based player slot of a shooter; -1 (every player) for an index from
+// the server that names no player, which also keeps index - 1 from overflowing.
+int PlayerSlot(int entityIndex) { return IsPlayer(entityIndex) ? entityIndex - 1 : -1; }
+
 Vec3 ViewOffset(const EventArgs& args, bool mayUseLocalHeight) {
   Vec3 offset{0.0f, 0.0f, 17.0f};
-  if (args.entityIndex < 1 || args.entityIndex > g_Engine.GetMaxClients()) return offset;
+  if (!IsPlayer(args.entityIndex)) return offset;
   if (mayUseLocalHeight && EV_IsLocalShooter(args.entityIndex)) {
     Events().GetLocalViewHeight(&offset.x);
   } else if (args.ducking == 1) {
@@ -193,7 +199,8 @@ void CorpseThink(TempEntity* te, float frameTime, float clientTime) {
 
 bool EV_IsLocalShooter(int entityIndex) {
   if (InEyeObserver()) return entityIndex == g_ObserverTarget;
-  return Events().IsLocalPlayer(entityIndex - 1) != 0;
+  // Only a player can be the local one.
+  return IsPlayer(entityIndex) && Events().IsLocalPlayer(entityIndex - 1) != 0;
 }
 
 void EV_GunOrigin(const EventArgs& args, const Vec3& origin, Vec3& out) {
@@ -283,7 +290,7 @@ void EV_TraceBullets(int entityIndex, const Vec3& forward, const Vec3& right, co
 
     Events().SetupPlayerPrediction(0, 1);
     Events().PushMoveStates();
-    Events().SetSolidPlayers(entityIndex - 1);
+    Events().SetSolidPlayers(PlayerSlot(entityIndex));
 
     // Each pass lowers remaining by at least one, so the loop ends.
     int remaining = penetration;
@@ -333,7 +340,7 @@ char EV_ImpactTextureSound(int entityIndex, const TraceResult& trace, const Vec3
   TraceResult tr = trace;
   const int ent = Events().EntityIndexFromTrace(&tr);
   char letter = 0;
-  if (ent >= 1 && ent <= g_Engine.GetMaxClients()) {
+  if (IsPlayer(ent)) {
     letter = 'F';
   } else if (ent == 0) {
     const char* texture = Events().TraceTexture(trace.entity, &start.x, &end.x);

@@ -1,6 +1,7 @@
 // The shared event effects in process: bullet traces and penetration in the
 // movement world, impact sounds by material, decals, sparks and wall smoke,
 // gun origin, shell ejection and corpses.
+#include <climits>
 #include <cmath>
 
 #include "event_fixture.h"
@@ -93,6 +94,16 @@ TEST_F(EffectsTest, BulletStopsWhereItCannotGoOn) {
     EXPECT_EQ(ImpactXs(host).size(), c.impacts);
     EXPECT_EQ(ImpactSounds().size(), c.impacts);
     EXPECT_EQ(host.Calls("PopMoveStates").size(), 1u);
+  }
+}
+
+TEST_F(EffectsTest, ShooterThatIsNoPlayerLeavesEveryPlayerSolid) {
+  for (int shooter : {0, 17, INT_MIN, INT_MAX}) {
+    host.ClearCalls();
+    EV_TraceBullets(shooter, kForward, kRight, kUp, 1, Vec3{0, 0, 17}, kForward, kNoSpread, 100,
+                    11, 1);
+    ASSERT_EQ(host.Calls("SetSolidPlayers").size(), 1u);
+    EXPECT_EQ(host.Calls("SetSolidPlayers")[0].args[0], HostInt(-1)) << shooter;
   }
 }
 
@@ -367,7 +378,8 @@ TEST_F(EffectsTest, LocalShooterByObserverMode) {
   };
   const Case kCases[] = {{0, "3", 5, 1, true},  {0, "3", 5, 5, false}, {4, "0", 5, 5, true},
                          {4, "0", 5, 1, false}, {2, "3", 5, 5, true},  {2, "1", 5, 5, false},
-                         {2, "1", 5, 1, true}};
+                         {2, "1", 5, 1, true},  {0, "0", 0, 0, false}, {0, "0", 0, INT_MIN, false},
+                         {0, "0", 0, 17, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.mode << " pip " << c.pip << " entity " << c.entity);
     g_ObserverMode = c.mode;
@@ -484,6 +496,77 @@ TEST_F(EffectsTest, NoTemporaryEntityNoEffect) {
   EXPECT_EQ(host.Calls("SpawnTempSprite").size(), 1u);
   EXPECT_EQ(SpawnCorpse(host), nullptr);
   for (TempEntity* slot : g_CorpseSlots) EXPECT_EQ(slot, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TempEntity* WallPuff(bool drift) {
+  SmokePuff puff{};
+  puff.group = 0;
+  puff.direction = Vec3{0, 0, 1};
+  puff.speed = 10;
+  puff.scale = 1.0f;
+  puff.drift = drift;
+  return EV_SmokePuff(puff);
+}
+
+TEST_F(EffectsTest, RisingSmokeSlowsAndClimbsOnceItsFramePassesSeven) {
+  TempEntity* te = WallPuff(false);
+  ASSERT_NE(te, nullptr);
+  float* v = te->entity.baseline.origin;
+  struct Step {
+    float frame;
+    float in[3];
+    float out[3];
+  };
+  const Step kSteps[] = {{7.0f, {10, 10, 69}, {10, 10, 69}},
+                         {8.0f, {10, 10, 69}, {9.7f, 9.7f, 69 * 0.97f + 0.7f}},
+                         {8.0f, {0, 0, 80}, {0, 0, 70}}};
+  for (const Step& s : kSteps) {
+    te->entity.curState.frame = s.frame;
+    for (int i = 0; i < 3; ++i) v[i] = s.in[i];
+    te->thinkCallback(te, 0.1f, 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(v[i], s.out[i]) << s.frame << " axis " << i;
+  }
+}
+
+TEST_F(EffectsTest, SmokeThatHitsASurfaceSlidesAlongIt) {
+  TempEntity* te = WallPuff(true);
+  ASSERT_NE(te, nullptr);
+  float* v = te->entity.baseline.origin;
+  v[0] = 10.0f;
+  v[1] = 0.0f;
+  v[2] = -10.0f;
+  TraceResult floor{};
+  floor.planeNormal[2] = 1.0f;
+  te->hitCallback(te, &floor);
+  EXPECT_NEAR(v[0], 1.5 * std::sqrt(200.0), 1e-3);
+  EXPECT_NEAR(v[1], 0.0, 1e-5);
+  EXPECT_NEAR(v[2], 0.0, 1e-5);
+  // Straight into the surface or not moving: it stops.
+  v[0] = v[1] = 0.0f;
+  v[2] = -10.0f;
+  te->hitCallback(te, &floor);
+  EXPECT_EQ(v[0], 0.0f);
+  EXPECT_EQ(v[2], 0.0f);
+}
+
+TEST_F(EffectsTest, SmokeOfAGunGroupTakesThePlayersVelocity) {
+  g_PlayerVelocity[0] = 100.0f;
+  g_PlayerVelocity[2] = 10.0f;
+  SmokePuff puff{};
+  puff.group = 1;
+  puff.direction = Vec3{0, 0, 1};
+  puff.speed = 10;
+  TempEntity* te = EV_SmokePuff(puff);
+  ASSERT_NE(te, nullptr);
+  EXPECT_FLOAT_EQ(te->entity.baseline.origin[0], 50.0f);
+  EXPECT_FLOAT_EQ(te->entity.baseline.origin[2], 10.0f + 9.0f);
+  puff.group = 0;  // wall puffs keep their own
+  te = EV_SmokePuff(puff);
+  EXPECT_FLOAT_EQ(te->entity.baseline.origin[0], 0.0f);
 }
 
 }  // namespace

@@ -123,7 +123,11 @@ TEST_F(WeaponEventsTest, RandomArgumentsNeverCrash) {
       EventArgs a{};
       a.flags = anyInt(rng);
       const int pick = anyInt(rng) & 3;
-      a.entityIndex = pick == 0 ? anyInt(rng) : pick == 1 ? 1 : pick == 2 ? 0 : (anyInt(rng) & 63);
+      const int edges[] = {INT_MIN, INT_MAX, -1, 0, 1, 2, 32, 33};
+      a.entityIndex = pick == 0   ? anyInt(rng)
+                      : pick == 1 ? edges[anyInt(rng) & 7]
+                      : pick == 2 ? 0
+                                  : (anyInt(rng) & 63);
       float* floats[] = {&a.origin[0], &a.origin[1], &a.origin[2], &a.angles[0], &a.angles[1],
                          &a.angles[2], &a.velocity[0], &a.velocity[1], &a.velocity[2],
                          &a.floatParam1, &a.floatParam2};
