@@ -13,7 +13,6 @@
 // Records owned by the engine and reached only through pointers, or laid out by
 // the code that uses them first.
 struct DynamicLight;
-struct EventArgs;
 struct Model;
 struct PhysEntity;
 struct PlayerMove;
@@ -349,6 +348,18 @@ inline void Model_SetSequenceCache(Model* model, void* cache) {
               sizeof(cache));
 }
 
+// A sprite model's frame count: no record of the module lays it out, so it is
+// reached here alone. It is the int at byte 72 of the engine's model record.
+inline constexpr std::size_t kModelFrameCountOffset = 72;
+
+inline int Model_SpriteFrameCount(const Model* model) {
+  if (model == nullptr) return 0;
+  int count;
+  std::memcpy(&count, reinterpret_cast<const unsigned char*>(model) + kModelFrameCountOffset,
+              sizeof(count));
+  return count;
+}
+
 // ---- movement records --------------------------------------------------------
 // The engine's player-movement record and the records it points to. The engine
 // fills them for every command and reads the result back; only the named
@@ -598,6 +609,23 @@ inline void DynamicLight_Set(DynamicLight* light, const float* origin, float rad
   std::memcpy(bytes + kDynamicLightColorOffset, color, sizeof(color));
   std::memcpy(bytes + kDynamicLightDieOffset, &die, sizeof(die));
 }
+
+// The record an event hook receives (72 bytes), owned by the engine for the
+// duration of the call. Everything in it comes from the server.
+struct EventArgs {
+  std::int32_t flags;        // not read
+  std::int32_t entityIndex;  // the entity that caused the event; players 1..max clients
+  float origin[3];
+  float angles[3];  // pitch, yaw, roll
+  float velocity[3];
+  std::int32_t ducking;  // 1 when the entity is ducked
+  float floatParam1;
+  float floatParam2;
+  std::int32_t intParam1;
+  std::int32_t intParam2;
+  std::int32_t boolParam1;
+  std::int32_t boolParam2;
+};
 
 // ---- callback shapes handed to the engine ----------------------------------
 
@@ -1168,6 +1196,19 @@ ENGINE_FIELD(StudioLighting, color, 8);
 ENGINE_FIELD(StudioLighting, lightDirection, 20);
 static_assert(sizeof(StudioLighting) == 24);
 #endif
+
+static_assert(sizeof(EventArgs) == 72);
+ENGINE_FIELD(EventArgs, entityIndex, 4);
+ENGINE_FIELD(EventArgs, origin, 8);
+ENGINE_FIELD(EventArgs, angles, 20);
+ENGINE_FIELD(EventArgs, velocity, 32);
+ENGINE_FIELD(EventArgs, ducking, 44);
+ENGINE_FIELD(EventArgs, floatParam1, 48);
+ENGINE_FIELD(EventArgs, floatParam2, 52);
+ENGINE_FIELD(EventArgs, intParam1, 56);
+ENGINE_FIELD(EventArgs, intParam2, 60);
+ENGINE_FIELD(EventArgs, boolParam1, 64);
+ENGINE_FIELD(EventArgs, boolParam2, 68);
 
 static_assert(sizeof(TraceResult) == 68);
 ENGINE_FIELD(TraceResult, startSolid, 4);

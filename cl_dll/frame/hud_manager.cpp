@@ -23,6 +23,7 @@
 #include "user_command.h"
 #include "voice_helper.h"
 #include "voice_status.h"
+#include "weapon_events.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -447,6 +448,9 @@ int CHud::OnResetHUD(const char* name, int size, void* data) {
   }
   g_Engine.SetCvarString("tocl_currentmap", map);
   g_Engine.SetCvarString("tocl_mapprefix", prefix);
+  g_ShellModelRifle = g_Engine.EventApi->FindModelIndex("models/rshell.mdl");
+  g_ShellModelPistol = g_Engine.EventApi->FindModelIndex("models/pshell.mdl");
+  g_ShellModelShotgun = g_Engine.EventApi->FindModelIndex("models/shotgunshell.mdl");
   return 1;
 }
 
@@ -476,6 +480,7 @@ int CHud::OnInitHUD(const char* name, int size, void* data) {
   if (g_FogDensityVar != nullptr) g_Engine.SetCvarValue("cl_fog_density", 0.0f);
   for (int i = 0; i < 3; ++i)
     if (g_FogColorVars[i] != nullptr) g_Engine.SetCvarValue(kFogColorNames[i], 0.0f);
+  g_DecalResetTime = 0.0f;
   return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "module_exports.h"
 #include "studio_renderer.h"
+#include "weapon_events.h"
 
 EngineApi g_Engine;
 RenderApi g_RenderApi;
@@ -154,6 +155,7 @@ CLIENT_EXPORT int Initialize(EngineApi* api, int version) {
   std::memcpy(&g_Engine, api, sizeof(g_Engine));
   g_Engine.RegisterVariable("cl_oldtouchmenus", "0", 17);
   UTIL_ParseLeadingInt(g_Engine.GetCvarString("host_ver"), &g_HostVersion);
+  EV_RegisterEventHandlers();
   return 1;
 }
 

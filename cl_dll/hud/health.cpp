@@ -15,6 +15,7 @@
 #include "safe_path.h"
 #include "str_util.h"
 #include "vec_math.h"
+#include "weapon_events.h"
 
 int g_DamageIconWidth;
 int g_DamageIconHeight;
@@ -244,7 +245,8 @@ void CHudHealth::DecodeCorpse(const char* name, int size, void* data, CorpseRequ
 int CHudHealth::OnClCorpse(const char* name, int size, void* data) {
   CorpseRequest corpse;
   DecodeCorpse(name, size, data, &corpse);
-  // The weapon-event effects spawn the corpse (EV_SpawnCorpse) once they are part of the module.
+  EV_SpawnCorpse(corpse.origin, corpse.angles, corpse.model, corpse.time, corpse.sequence,
+                 corpse.playerClass);
   return 0;
 }
 

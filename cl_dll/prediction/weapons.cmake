@@ -30,7 +30,7 @@ tc_add_gtest(weapon_exports_test ${CMAKE_CURRENT_LIST_DIR}/tests/weapon_exports_
              LIBS engine_host)
 # The weapon families through a stand-in player, one test program each, and
 # every weapon's event in one table.
-foreach(family weapon_rifles weapon_pistols weapon_snipers weapon_shotguns weapon_grenades weapon_c4_knife weapon_events)
+foreach(family weapon_rifles weapon_pistols weapon_snipers weapon_shotguns weapon_grenades weapon_c4_knife weapon_first_events)
   tc_add_gtest(${family}_test ${CMAKE_CURRENT_LIST_DIR}/tests/${family}_test.cpp
                LIBS client_objs engine_host)
 endforeach()

@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 
+#include "host_effects.h"
 #include "host_studio.h"
 #include "module_loader.h"
 
@@ -840,9 +841,9 @@ void EngineHost::InstallDefaults() {
   Host_InstallWeaponServices(*this);
   Host_InstallViewServices(*this);
   Host_InstallHookServices(*this);
+  Host_InstallEffectsServices(*this);
   InstallVoiceDefaults();
   InstallTitleServices();
-  InstallAmmoServices();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

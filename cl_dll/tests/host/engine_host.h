@@ -320,12 +320,6 @@ class EngineHost {
   void SetTitle(const Title& title);
   void RemoveTitle(const std::string& name);
   std::vector<std::uint8_t> TitleRecord(const std::string& name) const;  // empty when absent
-  // ---- weapon list services (host_ammo.cpp) ----
-  // EventApi::IsLocalPlayer answers whether the 0-based player index is
-  // localPlayerIndex - 1, recorded as "IsLocalPlayer" with the index;
-  // EffectsApi::SpawnTempModel is recorded as "SpawnTempModel" with origin,
-  // direction and angles as three floats each, life, model and sound type,
-  // and returns null.
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -347,7 +341,6 @@ class EngineHost {
   void LeaveDiskGameDirectory();  // host_voice.cpp
   void InstallHudServices();
   void InstallTitleServices();
-  void InstallAmmoServices();  // host_ammo.cpp
   void InstallExportServices();  // host_exports.cpp
 
   HostModule* module_ = nullptr;

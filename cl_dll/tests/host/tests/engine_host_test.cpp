@@ -206,7 +206,7 @@ TEST(HostTables, UnfilledSlotIsATrapNamingTableAndSlot) {
       {&host.Engine(), 1, "EngineApi slot 1 was called"},
       {&host.Engine(), 44, "EngineApi slot 44 was called"},
       {&host.Effects(), 1, "EffectsApi slot 1 was called"},
-      {&host.Render(), hs::ResetDecals, "RenderApi slot 65 was called"},
+      {&host.Render(), 20, "RenderApi slot 20 was called"},
       {&host.Mobile(), 2, "MobileApi slot 2 was called"},
       {&host.Studio(), 44, "StudioApi slot 44 was called"},
   };
