@@ -49,3 +49,11 @@ __attribute__((no_sanitize("vptr"))) void Menu_KeyEvent(int key, int down) {
 __attribute__((no_sanitize("vptr"))) void Menu_SetCursorPos(int x, int y) {
   if (g_MenuExports != nullptr) g_MenuExports->SetCursorPos(x, y);
 }
+
+__attribute__((no_sanitize("vptr"))) void Menu_ShowGameMenu(int type, int flags, int extra) {
+  if (g_MenuExports != nullptr) g_MenuExports->ShowGameMenu(type, flags, extra);
+}
+
+__attribute__((no_sanitize("vptr"))) void Menu_CloseBuyMenu() {
+  if (g_MenuExports != nullptr) g_MenuExports->CloseBuyMenu();
+}

@@ -22,3 +22,5 @@ bool Menu_Initialize(CreateInterfaceFn clientFactory);
 bool Menu_IsActive();
 void Menu_KeyEvent(int key, int down);
 void Menu_SetCursorPos(int x, int y);
+void Menu_ShowGameMenu(int type, int flags, int extra);
+void Menu_CloseBuyMenu();

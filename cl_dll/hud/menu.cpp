@@ -8,8 +8,11 @@
 #include "hud_draw.h"
 #include "hud_manager.h"
 #include "key_buttons.h"
+#include "menu_library.h"
 #include "message_reader.h"
+#include "observer_state.h"
 #include "player_hud_info.h"
+#include "predicted_state.h"
 #include "str_util.h"
 #include "text_message.h"
 
@@ -18,6 +21,7 @@ char g_MenuDisplayText[512];
 
 namespace {
 
+constexpr int kTeamMenu = 2;
 constexpr int kRadioMenuA = 35;
 
 struct TouchMenu {
@@ -44,11 +48,22 @@ constexpr TouchMenu kTouchMenus[] = {
     {39, "exec touch/custom/dm_menu.cfg", "exec touch/custom/dm_menu.cfg"},
 };
 
-// The local player's team from his record; 0 without a local player.
-int LocalTeam() {
+// The local player's record; null without a local player.
+const PlayerHudInfo* LocalRecord() {
   const ClientEntity* local = g_Engine.GetLocalPlayer();
-  if (local == nullptr || local->index < 1 || local->index > kMaxPlayers) return 0;
-  return g_PlayerHudInfo[local->index].team;
+  if (local == nullptr || local->index < 1 || local->index > kMaxPlayers) return nullptr;
+  return &g_PlayerHudInfo[local->index];
+}
+
+int LocalTeam() {
+  const PlayerHudInfo* record = LocalRecord();
+  return record != nullptr ? record->team : 0;
+}
+
+bool OnAssassinationMap() {
+  const char* level = g_Engine.GetLevelName();
+  if (level == nullptr) return false;
+  return Str_CompareNoCaseN(level, "maps/as_", 8) == 0 || Str_CompareNoCaseN(level, "as_", 3) == 0;
 }
 
 }  // namespace
@@ -112,6 +127,27 @@ void CHudMenu::ChooseItem(int item) {
 
 void CHudMenu::OpenTouchMenu(int type) {
   const int team = LocalTeam();
+  if (g_MenuExports != nullptr && g_Engine.GetCvarFloat("cl_oldtouchmenus") == 0.0f) {
+    const int modern = g_Hud.m_GameType == 1 ? 1 : 0;
+    if (type == kTeamMenu) {
+      const PlayerHudInfo* local = LocalRecord();
+      const bool alive = g_LocalTeam != 0 && local != nullptr && local->isDead == 0;
+      int flags = 0;
+      if (m_AllowSpectate != 0 && (!alive || g_StatusBit1Clear == 0)) flags |= 1;
+      if (OnAssassinationMap() && g_LocalTeam == kTeamCt) flags |= 2;
+      if (team != 0) flags |= 4;
+      Menu_ShowGameMenu(kTeamMenu, flags, 0);
+      return;
+    }
+    if (type == 26 || type == 27) {
+      Menu_ShowGameMenu(type, modern, team != 0 ? 1 : 0);
+      return;
+    }
+    if (type >= 28 && type <= 34) {
+      Menu_ShowGameMenu(type, modern, team);
+      return;
+    }
+  }
   for (const TouchMenu& menu : kTouchMenus) {
     if (menu.type != type) continue;
     m_Shown = 1;
@@ -170,6 +206,7 @@ int CHudMenu::OnFormMenu(const char* name, int size, void* data) {
 
 int CHudMenu::OnBuyClose(const char* name, int size, void* data) {
   RemoveTouchButtons();
+  Menu_CloseBuyMenu();
   return 1;
 }
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "menu.h"
+#include "predicted_state.h"
+#include "observer_state.h"
+#include "menu_library.h"
 #include "text_fixture.h"
 
 namespace {
@@ -154,6 +157,54 @@ TEST_F(MenuTest, TouchMenuScriptsFollowTheTeam) {
       EXPECT_EQ(menu.m_Shown, 0) << c.type;
     }
   }
+}
+
+TEST_F(MenuTest, ConnectedMenuLibraryShowsTeamAndBuyMenus) {
+  host.menuPresent = true;
+  g_MenuExports = static_cast<IGameMenuExports*>(host.MenuObject());
+  host.SetCvar("cl_oldtouchmenus", "0");
+  struct Case {
+    int type, team, localTeam, dead, statusBit1Clear, allowSpectate, gameType;
+    const char* level;
+    std::vector<HostArg> shown;  // type, flags, extra
+  };
+  const Case kCases[] = {
+      // Team menu: spectating allowed while dead; an assassination map for the CTs.
+      {2, 2, 2, 1, 1, 1, 0, "maps/as_oilrig.bsp", {HostInt(2), HostInt(1 | 2 | 4), HostInt(0)}},
+      {2, 2, 2, 0, 1, 1, 0, "as_tundra", {HostInt(2), HostInt(2 | 4), HostInt(0)}},
+      {2, 1, 1, 0, 0, 1, 0, "de_dust", {HostInt(2), HostInt(1 | 4), HostInt(0)}},
+      {2, 0, 0, 0, 1, 0, 0, "de_dust", {HostInt(2), HostInt(0), HostInt(0)}},
+      {27, 2, 2, 0, 0, 1, 1, "de_dust", {HostInt(27), HostInt(1), HostInt(1)}},
+      {29, 1, 1, 0, 0, 1, 0, "de_dust", {HostInt(29), HostInt(0), HostInt(1)}},
+  };
+  for (const Case& c : kCases) {
+    LocalPlayerInTeam(c.team);
+    g_PlayerHudInfo[1].isDead = static_cast<std::uint8_t>(c.dead);
+    g_LocalTeam = c.localTeam;
+    g_StatusBit1Clear = c.statusBit1Clear;
+    menu.m_AllowSpectate = c.allowSpectate;
+    g_Hud.m_GameType = c.gameType;
+    host.levelName = c.level;
+    host.ClearCalls();
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(c.type)};
+    AppendShort(bytes, 0x3FF);
+    EXPECT_EQ(host.SendMessage("FormMenu", bytes), 1);
+    const std::vector<HostCall> shown = host.Calls("MenuShow");
+    ASSERT_EQ(shown.size(), 1u) << c.type << " " << c.level;
+    EXPECT_EQ(shown[0].args, c.shown) << c.type << " " << c.level;
+    EXPECT_TRUE(ClientCommands().empty());
+  }
+  // The old touch menus keep the scripts; closing the buy menu reaches the library.
+  host.SetCvar("cl_oldtouchmenus", "1");
+  host.ClearCalls();
+  menu.OpenTouchMenu(29);
+  EXPECT_TRUE(host.Calls("MenuShow").empty());
+  EXPECT_EQ(host.SendMessage("BuyClose", {}), 1);
+  EXPECT_EQ(host.Calls("MenuCloseBuyMenu").size(), 1u);
+  g_MenuExports = nullptr;
+  g_LocalTeam = 0;
+  g_StatusBit1Clear = 0;
+  g_Hud.m_GameType = 0;
 }
 
 TEST_F(MenuTest, ShowFormMenuCommand) {
