@@ -328,6 +328,15 @@ inline void* Model_SequenceCache(const Model* model) {
   return cache;
 }
 
+// A sprite model's frame count, the engine's int at byte 72 of the record.
+inline constexpr std::size_t kModelFrameCountOffset = 72;
+inline int Model_SpriteFrameCount(const Model* model) {
+  std::int32_t frames;
+  std::memcpy(&frames, reinterpret_cast<const unsigned char*>(model) + kModelFrameCountOffset,
+              sizeof(frames));
+  return frames;
+}
+
 inline void Model_SetSequenceCache(Model* model, void* cache) {
   std::memcpy(reinterpret_cast<unsigned char*>(model) + kModelSequenceCacheOffset, &cache,
               sizeof(cache));

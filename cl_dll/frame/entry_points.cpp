@@ -11,7 +11,9 @@
 #include "module_exports.h"
 #include "player_hud_info.h"
 #include "voice_status.h"
+#include "particle_manager.h"
 #include "player_move.h"
+#include "weather.h"
 
 // The input's commands and settings come before the HUD's.
 CLIENT_EXPORT void HUD_Init() {
@@ -21,6 +23,11 @@ CLIENT_EXPORT void HUD_Init() {
 
 CLIENT_EXPORT int HUD_VidInit() {
   g_Hud.VidInit();
+  if (g_ParticleMan != nullptr) {
+    g_ParticleMan->ResetAll();
+    g_WeatherManager.Reset();
+    g_WeatherManager.CreateDefaultEmitter();
+  }
   return 1;
 }
 
@@ -40,6 +47,12 @@ CLIENT_EXPORT void HUD_Shutdown() {
   g_Hud.Shutdown();
   IN_ReleaseInput();
   Localize_Shutdown();
+  g_WeatherManager.ClearEmitters();
+  if (g_ParticleMan != nullptr) ParticleMan_Destroy();
+  if (CParticleList* list = CParticleList::Instance()) {
+    list->DeleteAll();
+    CParticleList::DestroyInstance();
+  }
 }
 
 CLIENT_EXPORT void HUD_Frame(double time) { g_VoiceStatus.Frame(time); }
@@ -121,10 +134,6 @@ CLIENT_EXPORT void V_CalcRefdef(ViewParams* params) {}
 CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelName) { return 1; }
 
 CLIENT_EXPORT void HUD_CreateEntities() {}
-
-CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
-
-CLIENT_EXPORT void HUD_DrawTransparentTriangles() {}
 
 CLIENT_EXPORT void HUD_StudioEvent(const StudioEvent* event, const ClientEntity* ent) {}
 

@@ -21,6 +21,7 @@
 #include "str_util.h"
 #include "user_command.h"
 #include "voice_status.h"
+#include "weather.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -131,11 +132,11 @@ constexpr HudMessage kHudMessages[] = {
     {"ForceCam", IgnoreMessage},
     {"Spectator", IgnoreMessage},
     {"Fog", [](const char* n, int s, void* d) { return g_Hud.OnFog(n, s, d); }},
-    // The weather manager takes these once it is part of the module.
-    {"Rain", IgnoreMessage},
-    {"Snow", IgnoreMessage},
-    {"WeatherPos", IgnoreMessage},
-    {"ReceiveW", IgnoreMessage},
+    {"Rain", [](const char* n, int s, void* d) { return g_WeatherManager.OnRain(n, s, d); }},
+    {"Snow", [](const char* n, int s, void* d) { return g_WeatherManager.OnSnow(n, s, d); }},
+    {"WeatherPos",
+     [](const char* n, int s, void* d) { return g_WeatherManager.OnWeatherPos(n, s, d); }},
+    {"ReceiveW", [](const char* n, int s, void* d) { return g_WeatherManager.OnReceiveW(n, s, d); }},
 };
 static_assert(sizeof(kHudMessages) / sizeof(kHudMessages[0]) == 18);
 
@@ -458,6 +459,7 @@ int CHud::OnInitHUD(const char* name, int size, void* data) {
   if (g_FogDensityVar != nullptr) g_Engine.SetCvarValue("cl_fog_density", 0.0f);
   for (int i = 0; i < 3; ++i)
     if (g_FogColorVars[i] != nullptr) g_Engine.SetCvarValue(kFogColorNames[i], 0.0f);
+  g_WeatherManager.Init();
   return 1;
 }
 

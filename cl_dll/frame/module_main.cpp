@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "module_exports.h"
+#include "particle_manager.h"
 #include "studio_renderer.h"
 
 EngineApi g_Engine;
@@ -154,6 +155,7 @@ CLIENT_EXPORT int Initialize(EngineApi* api, int version) {
   std::memcpy(&g_Engine, api, sizeof(g_Engine));
   g_Engine.RegisterVariable("cl_oldtouchmenus", "0", 17);
   UTIL_ParseLeadingInt(g_Engine.GetCvarString("host_ver"), &g_HostVersion);
+  ParticleMan_Create();
   return 1;
 }
 

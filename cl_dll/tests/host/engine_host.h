@@ -278,6 +278,28 @@ class EngineHost {
   void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
+  // ---- particles and weather (host_particles.cpp) ----
+  // TriangleApi::GetMatrix answers projection for 0x0BA7 and modelView for
+  // 0x0BA6 (column-major 4x4, identity at first; other values give zeros),
+  // recorded as "GetMatrix" with the value; SetView fills both for an eye at
+  // origin looking along angles (degrees) with a vertical field of view.
+  // WorldToScreen projects through them (non-zero behind the eye).
+  // IsBoxVisible answers boxVisible, recorded with mins and maxs; LightAtPoint
+  // answers lightColor, recorded with the point. GetSpritePointer gives every
+  // loaded sprite a model record of the engine's layout named for its path,
+  // with the frame count SetSpriteFrames gave it (1 by default), recorded with
+  // the handle; null for a handle LoadSprite never gave out.
+  // SetTriangleCounting(true) makes the triangle drawing slots and
+  // AnglesToVectors count their calls in triangleCalls without recording, for
+  // benchmarks; set it before Initialize, which copies AnglesToVectors.
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int boxVisible = 1;
+  float lightColor[3] = {255.0f, 255.0f, 255.0f};
+  long long triangleCalls = 0;
+  void SetView(const float* origin, const float* angles, float fovY = 90.0f, float aspect = 4.0f / 3.0f);
+  void SetSpriteFrames(const std::string& path, int frames);
+  void SetTriangleCounting(bool on);
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -298,6 +320,7 @@ class EngineHost {
   void InstallVoiceDefaults();   // host_voice.cpp
   void LeaveDiskGameDirectory();  // host_voice.cpp
   void InstallHudServices();
+  void InstallParticleServices();  // host_particles.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -312,6 +335,7 @@ class EngineHost {
   std::map<int, std::array<std::uint8_t, 16>> uniqueIds_;
   std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
   std::unique_ptr<HostStudio> studioHost_;
+  std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
   friend struct HostServices;
   friend struct HostVoiceServices;
 };
