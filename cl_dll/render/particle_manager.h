@@ -42,7 +42,7 @@ class IParticleMan_Active : public IParticleMan {
   // Drops the force silently when kMaxParticleForces are present.
   void AddForce(Vec3 origin, Vec3 direction, float radius, float strength,
                 float duration) override;
-  // Null when the particle cannot be allocated or the list is full.
+  // Null when the particle cannot be allocated.
   CBaseParticle* SpawnParticle(Vec3 origin, Vec3 angles, Model* sprite, float size,
                                float brightness, const char* name) override;
   void SetFlag(int flag) override { m_Flag = flag != 0; }

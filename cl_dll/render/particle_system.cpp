@@ -310,7 +310,6 @@ CParticleList::~CParticleList() {
 }
 
 void* CParticleList::Allocate(std::size_t size) {
-  if (IsFull()) return nullptr;
   std::vector<CBaseParticle*>& into = m_Walking ? m_Pending : m_Particles;
   if (into.size() == into.capacity()) {
     try {

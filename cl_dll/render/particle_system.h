@@ -36,11 +36,6 @@ enum ParticleBehaviourFlags : int {
   kDieInWater = 0x40,
 };
 
-// Live particles the list holds at most, spawned ones included. The weather
-// messages can ask for 32767 particles per emission every 0.01 s living 327 s
-// on any number of emitters; this bounds the per-frame work and memory.
-inline constexpr std::size_t kMaxLiveParticles = 16384;
-
 class CBaseParticle {
  public:
   // Memory comes from the list and goes back to it; null when it cannot be had
@@ -114,8 +109,8 @@ class CParticleList {
   static void DestroyInstance();
 
   // Memory for a particle of size bytes, joined to the list; null when the
-  // allocation fails or the list is full. A particle allocated while the list
-  // walks its particles joins after the walk.
+  // allocation fails. A particle allocated while the list walks its particles
+  // joins after the walk.
   void* Allocate(std::size_t size);
   // Takes the particle out of the list and frees it; one not in the list is
   // reported and freed anyway.
@@ -125,7 +120,6 @@ class CParticleList {
   void DeleteAll();
 
   int Count() const { return static_cast<int>(m_Particles.size() + m_Pending.size()); }
-  bool IsFull() const { return static_cast<std::size_t>(Count()) >= kMaxLiveParticles; }
   int Drawn() const { return m_Drawn; }
   // In creation order, except that a frame moves the culled ones behind the drawn ones.
   const std::vector<CBaseParticle*>& Particles() const { return m_Particles; }

@@ -137,6 +137,11 @@ SnowEmitter::SnowEmitter() {
   flake.lighting = kDrawOwnColor;
 }
 
+bool Weather_HasRoom() {
+  const CParticleList* list = CParticleList::Instance();
+  return list != nullptr && list->Count() < kMaxWeatherParticles;
+}
+
 int Weather_LightingFlag(int lighting) {
   switch (lighting) {
     case 1: return kDrawOwnColor;
@@ -527,11 +532,10 @@ void CWeatherManager::EmitRain(const RainEmitter& emitter) {
   const float n = static_cast<float>(h.count) * m_Density;
   Vec3 centre;
   if (n <= 0.0f || !EmitterArea(h, &centre)) return;
-  CParticleList* list = CParticleList::Instance();
   int counter = 0;
   for (int i = 0; static_cast<float>(i) < n; ++i) {
-    // A full list takes no more particles: stop before the traces.
-    if (list == nullptr || list->IsFull()) return;
+    // At the cap no more particles come: stop before the traces.
+    if (!Weather_HasRoom()) return;
     const Vec3 q = SpawnPoint(h, centre);
     Vec3 end;
     if (!SkyTest(h, q, &end)) continue;
@@ -561,9 +565,8 @@ void CWeatherManager::EmitSnow(const SnowEmitter& emitter) {
   const float n = static_cast<float>(h.count) * m_Density;
   Vec3 centre;
   if (n <= 0.0f || !EmitterArea(h, &centre)) return;
-  CParticleList* list = CParticleList::Instance();
   for (int i = 0; static_cast<float>(i) < n; ++i) {
-    if (list == nullptr || list->IsFull()) return;
+    if (!Weather_HasRoom()) return;
     const Vec3 q = SpawnPoint(h, centre);
     Vec3 end;
     if (SkyTest(h, q, &end)) EmitSnowFlake(emitter, q);
@@ -571,7 +574,7 @@ void CWeatherManager::EmitSnow(const SnowEmitter& emitter) {
 }
 
 void CWeatherManager::EmitRainDrop(const RainEmitter& e, Vec3 point) {
-  if (e.dropSprite == nullptr) return;
+  if (e.dropSprite == nullptr || !Weather_HasRoom()) return;
   CPartRainDrop* p = new CPartRainDrop();
   if (p == nullptr) return;
   const float now = Now();
@@ -602,7 +605,7 @@ void CWeatherManager::EmitRainDrop(const RainEmitter& e, Vec3 point) {
 }
 
 void CWeatherManager::EmitSnowFlake(const SnowEmitter& e, Vec3 point) {
-  if (e.flakeSprite == nullptr) return;
+  if (e.flakeSprite == nullptr || !Weather_HasRoom()) return;
   CPartSnowFlake* p = new CPartSnowFlake();
   if (p == nullptr) return;
   const float now = Now();
@@ -643,7 +646,7 @@ void CWeatherManager::EmitSnowFlake(const SnowEmitter& e, Vec3 point) {
 }
 
 void CWeatherManager::EmitWindPuff(const RainEmitter& e, Vec3 point) {
-  if (e.puffSprite == nullptr) return;
+  if (e.puffSprite == nullptr || !Weather_HasRoom()) return;
   CPartWind* p = new CPartWind();
   if (p == nullptr) return;
   const float now = Now();

@@ -137,6 +137,15 @@ class CWeatherManager {
 
 extern CWeatherManager g_WeatherManager;
 
+// Live particles the weather lets the list hold: it spawns no drop, flake,
+// puff, splash or ripple beyond them. The messages can ask for 32767 particles
+// per emission every 0.01 s, living 327 s, on any number of emitters; this
+// bounds the per-frame work (a trace per spawn point, an update per particle)
+// and the memory.
+inline constexpr int kMaxWeatherParticles = 16384;
+// True while the particle list has room for another weather particle.
+bool Weather_HasRoom();
+
 // Cull flag of a message's lighting byte: 1, 2, 3 give 0x10, 0x20, 0x40; others 0.
 int Weather_LightingFlag(int lighting);
 Model* Weather_LoadSprite(const char* path);

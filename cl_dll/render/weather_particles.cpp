@@ -46,7 +46,8 @@ void CPartRainDrop::OnCollide(Vec3 position, Vec3 normal, int entity, int inWate
   Vec3 at = {tr.endPos[0], tr.endPos[1], tr.endPos[2]};
   const float now = Now();
   if (g_Engine.PointContents(&at.x, nullptr) == g_Engine.PointContents(&start.x, nullptr)) {
-    if (m_Splashed != 0 || m_SplashEnabled == 0 || m_SplashSprite == nullptr) return;
+    if (m_Splashed != 0 || m_SplashEnabled == 0 || m_SplashSprite == nullptr || !Weather_HasRoom())
+      return;
     CBaseParticle* p = new CBaseParticle();
     if (p == nullptr) return;
     const float size = g_Engine.RandomFloat(m_Splash.sizeMin, m_Splash.sizeMax);
@@ -63,7 +64,8 @@ void CPartRainDrop::OnCollide(Vec3 position, Vec3 normal, int entity, int inWate
     p->m_DieTime = now + 0.3f;
     m_Splashed = 1;
   } else {
-    if (m_Rippled != 0 || m_RippleEnabled == 0 || m_RippleSprite == nullptr) return;
+    if (m_Rippled != 0 || m_RippleEnabled == 0 || m_RippleSprite == nullptr || !Weather_HasRoom())
+      return;
     const Vec3 surface = Weather_FindSurface(start, at);
     CBaseParticle* p = new CBaseParticle();
     if (p == nullptr) return;

@@ -338,11 +338,14 @@ TEST_F(ParticleTest, RemovingAStrangerIsReportedAndDeleteAllEmptiesTheList) {
   EXPECT_EQ(host.Console(HostChannel::kConsole), "Couldn't find a particle in the particles array to erase!\n");
 }
 
-TEST_F(ParticleTest, TheListHoldsAtMostTheCap) {
+TEST_F(ParticleTest, TheWeatherSpawnsNothingOnceTheListHoldsItsCap) {
   host.clientTime = 1.0f;
-  for (std::size_t i = 0; i < kMaxLiveParticles; ++i) ASSERT_NE(Spawn({100, 0, 0}), nullptr);
-  EXPECT_EQ(Spawn({100, 0, 0}), nullptr);
-  EXPECT_EQ(static_cast<std::size_t>(List().Count()), kMaxLiveParticles);
+  for (int i = 0; i < kMaxWeatherParticles - 1; ++i) ASSERT_NE(Spawn({100, 0, 0}), nullptr);
+  EXPECT_TRUE(Weather_HasRoom());
+  ASSERT_NE(Spawn({100, 0, 0}), nullptr);
+  EXPECT_FALSE(Weather_HasRoom());
+  // Other particles still come: the cap is the weather's.
+  EXPECT_NE(Spawn({100, 0, 0}), nullptr);
 }
 
 // Collisions over the movement world: a floor at z 0, a wall at x 200, water beyond x 500.

@@ -300,7 +300,7 @@ TEST_F(WeatherTest, RandomMessagesNeverCrashAndTheParticleCountStaysCapped) {
     Frame(time);
     time += 0.05f;
     const int count = Particles();
-    EXPECT_LE(count, 16384);
+    EXPECT_LE(count, 16384);  // the weather's cap
     most = std::max(most, count);
     host.ClearCalls();
   }
