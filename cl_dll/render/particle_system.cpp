@@ -411,11 +411,13 @@ void CParticleList::UpdateAndDraw() {
   m_Particles.insert(m_Particles.end(), m_Pending.begin(), m_Pending.end());
   m_Pending.clear();
 
-  std::sort(m_Particles.begin(), m_Particles.begin() + m_Drawn,
-            [](const CBaseParticle* a, const CBaseParticle* b) {
-              return a->m_ViewDistanceSq > b->m_ViewDistanceSq;
-            });
-  for (int i = 0; i < m_Drawn; ++i) m_Particles[static_cast<std::size_t>(i)]->Render();
+  // Sorted by key copies, far to near: the comparisons touch no particle.
+  m_SortKeys.clear();
+  for (std::size_t i = 0; i < write; ++i) m_SortKeys.push_back({m_Particles[i]->m_ViewDistanceSq, m_Particles[i]});
+  std::sort(m_SortKeys.begin(), m_SortKeys.end(),
+            [](const SortKey& a, const SortKey& b) { return a.distanceSq > b.distanceSq; });
+  for (std::size_t i = 0; i < write; ++i) m_Particles[i] = m_SortKeys[i].particle;
+  for (std::size_t i = 0; i < write; ++i) m_Particles[i]->Render();
   g_ParticleLastTime = now;
 }
 

@@ -131,6 +131,11 @@ class CParticleList {
   std::vector<CBaseParticle*> m_Particles;
   std::vector<CBaseParticle*> m_Pending;  // allocated during a walk
   std::vector<CBaseParticle*> m_Culled;   // scratch of a frame; keeps its storage
+  struct SortKey {
+    float distanceSq;
+    CBaseParticle* particle;
+  };
+  std::vector<SortKey> m_SortKeys;  // scratch of a frame; keeps its storage
   int m_Drawn = 0;
   bool m_Walking = false;
   bool m_Deferred = false;     // Remove leaves a null at m_RemoveHint

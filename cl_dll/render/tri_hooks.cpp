@@ -20,6 +20,7 @@ void Tri_ApplyFog() {
   tri.SetFog(color, 100.0f, 2000.0f, on);
 }
 
+// The spectator's overview map draws here once the spectator element is part of the module.
 CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
 
 CLIENT_EXPORT void HUD_DrawTransparentTriangles() {
