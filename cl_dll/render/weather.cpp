@@ -407,6 +407,7 @@ void CWeatherManager::Frame() {
   for (const SnowEmitter& e : m_Snow)
     if ((e.header.flags & kWeatherNoDrift) == 0) wind = true;
   if (wind) UpdateWind();
+  m_SpawnBudget = kMaxWeatherParticles;
 
   for (RainEmitter& e : m_Rain) {
     if (e.header.nextEmission > now) continue;
@@ -535,7 +536,8 @@ void CWeatherManager::EmitRain(const RainEmitter& emitter) {
   int counter = 0;
   for (int i = 0; static_cast<float>(i) < n; ++i) {
     // At the cap no more particles come: stop before the traces.
-    if (!Weather_HasRoom()) return;
+    if (!Weather_HasRoom() || m_SpawnBudget <= 0) return;
+    --m_SpawnBudget;
     const Vec3 q = SpawnPoint(h, centre);
     Vec3 end;
     if (!SkyTest(h, q, &end)) continue;
@@ -566,7 +568,8 @@ void CWeatherManager::EmitSnow(const SnowEmitter& emitter) {
   Vec3 centre;
   if (n <= 0.0f || !EmitterArea(h, &centre)) return;
   for (int i = 0; static_cast<float>(i) < n; ++i) {
-    if (!Weather_HasRoom()) return;
+    if (!Weather_HasRoom() || m_SpawnBudget <= 0) return;
+    --m_SpawnBudget;
     const Vec3 q = SpawnPoint(h, centre);
     Vec3 end;
     if (SkyTest(h, q, &end)) EmitSnowFlake(emitter, q);

@@ -128,6 +128,7 @@ class CWeatherManager {
   // True when a particle may spawn at q; *end receives the trace's end point.
   bool SkyTest(const WeatherEmitterHeader& header, Vec3 q, Vec3* end);
 
+  int m_SpawnBudget = 0;  // spawn points this frame may still try, over all emitters
   ConsoleVariable* m_SnowSpeed = nullptr;
   ConsoleVariable* m_SnowRate = nullptr;
   ConsoleVariable* m_SnowDistance = nullptr;
@@ -140,8 +141,9 @@ extern CWeatherManager g_WeatherManager;
 // Live particles the weather lets the list hold: it spawns no drop, flake,
 // puff, splash or ripple beyond them. The messages can ask for 32767 particles
 // per emission every 0.01 s, living 327 s, on any number of emitters; this
-// bounds the per-frame work (a trace per spawn point, an update per particle)
-// and the memory.
+// bounds the per-frame work (an update per particle) and the memory. A frame
+// also tries at most this many spawn points over all emitters (a trace each),
+// so emitters whose sky test fails cost no more.
 inline constexpr int kMaxWeatherParticles = 16384;
 // True while the particle list has room for another weather particle.
 bool Weather_HasRoom();

@@ -182,6 +182,16 @@ TEST_F(WeatherTest, ClWeatherIsClampedAndZeroStopsSpawningButKeepsTheEmitters) {
   EXPECT_EQ(Draws(2, 2), 150);
 }
 
+TEST_F(WeatherTest, AFrameTriesAtMostTheCapOfSpawnPointsOverAllEmitters) {
+  world.Reset();  // no sky anywhere: every sky test fails and nothing fills the list
+  for (int index = 0; index < 3; ++index)
+    ASSERT_EQ(Send("Rain", RainMessage(index, 0x1 | 0x20, 32767)), 1);
+  host.SetCvar("cl_weather", "3");
+  Frame(1.0f);
+  EXPECT_EQ(host.Calls("RandomLong").size(), 16384u);  // one sky test per spawn point
+  EXPECT_EQ(Draws(2, 2), 0);
+}
+
 TEST_F(WeatherTest, ASoftwareRendererSpawnsNothing) {
   host.StudioHost().hardware = 0;
   ASSERT_EQ(Send("Rain", RainMessage(1, 0x1 | 0x22)), 1);
