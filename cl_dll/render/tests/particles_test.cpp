@@ -127,6 +127,19 @@ TEST_F(ParticleTest, OneParticleDrawsTheseTriangleCalls) {
               (std::vector<HostArg>{HostFloat(kTex[i][0]), HostFloat(kTex[i][1])}));
   }
   EXPECT_STREQ(p->m_Name, "test");
+  EXPECT_FLOAT_EQ(p->m_Mass, 1.0f);
+}
+
+TEST_F(ParticleTest, AViewWithoutMatricesCullsByThePointWithoutDividingByZero) {
+  std::memset(host.projection, 0, sizeof(host.projection));
+  std::memset(host.modelView, 0, sizeof(host.modelView));
+  host.clientTime = 1.0f;
+  Spawn({100, 0, 0})->m_CullFlags = kCullPoint;
+  Spawn({100, 0, 0})->m_CullFlags = kDrawOwnColor;
+  FrameAt(1.0f);
+  for (const float* plane : g_ParticleFrustum)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(plane[i], 0.0f);
+  EXPECT_EQ(List().Drawn(), 1);
 }
 
 TEST_F(ParticleTest, ColourComesFromTheLightAsTheDrawFlagsSay) {
