@@ -411,13 +411,13 @@ void CParticleList::UpdateAndDraw() {
   m_Particles.insert(m_Particles.end(), m_Pending.begin(), m_Pending.end());
   m_Pending.clear();
 
-  // Sorted by key copies, far to near: the comparisons touch no particle.
+  // Sorted by key copies, far to near: the comparisons touch no particle, and
+  // the array keeps its walk order, which stays close to the order in memory.
   m_SortKeys.clear();
   for (std::size_t i = 0; i < write; ++i) m_SortKeys.push_back({m_Particles[i]->m_ViewDistanceSq, m_Particles[i]});
   std::sort(m_SortKeys.begin(), m_SortKeys.end(),
             [](const SortKey& a, const SortKey& b) { return a.distanceSq > b.distanceSq; });
-  for (std::size_t i = 0; i < write; ++i) m_Particles[i] = m_SortKeys[i].particle;
-  for (std::size_t i = 0; i < write; ++i) m_Particles[i]->Render();
+  for (const SortKey& k : m_SortKeys) k.particle->Render();
   g_ParticleLastTime = now;
 }
 

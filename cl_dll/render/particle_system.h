@@ -121,7 +121,8 @@ class CParticleList {
 
   int Count() const { return static_cast<int>(m_Particles.size() + m_Pending.size()); }
   int Drawn() const { return m_Drawn; }
-  // In creation order, except that a frame moves the culled ones behind the drawn ones.
+  // In creation order, except that a frame moves the culled ones behind the
+  // drawn ones (which are drawn far to near, whatever their place here).
   const std::vector<CBaseParticle*>& Particles() const { return m_Particles; }
 
  private:
