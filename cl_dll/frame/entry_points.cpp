@@ -13,7 +13,9 @@
 #include "player_hud_info.h"
 #include "voice_status.h"
 #include "voice_status_hud.h"
+#include "particle_manager.h"
 #include "player_move.h"
+#include "weather.h"
 
 // The input's commands and settings come before the HUD's; the menu library is
 // handed this module's CreateInterface once the HUD exists.
@@ -27,6 +29,11 @@ CLIENT_EXPORT void HUD_Init() {
 
 CLIENT_EXPORT int HUD_VidInit() {
   g_Hud.VidInit();
+  if (g_ParticleMan != nullptr) {
+    g_ParticleMan->ResetAll();
+    g_WeatherManager.Reset();
+    g_WeatherManager.CreateDefaultEmitter();
+  }
   return 1;
 }
 
@@ -46,6 +53,12 @@ CLIENT_EXPORT void HUD_Shutdown() {
   g_Hud.Shutdown();
   IN_ReleaseInput();
   Localize_Shutdown();
+  g_WeatherManager.ClearEmitters();
+  if (g_ParticleMan != nullptr) ParticleMan_Destroy();
+  if (CParticleList* list = CParticleList::Instance()) {
+    list->DeleteAll();
+    CParticleList::DestroyInstance();
+  }
 }
 
 CLIENT_EXPORT void HUD_Frame(double time) {
@@ -117,6 +130,3 @@ CLIENT_EXPORT void HUD_PlayerMoveInit(PlayerMove* pm) { PlayerMove_Init(pm); }
 
 CLIENT_EXPORT char HUD_PlayerMoveTexture(const char* name) { return PlayerMove_TextureType(name); }
 
-CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
-
-CLIENT_EXPORT void HUD_DrawTransparentTriangles() {}

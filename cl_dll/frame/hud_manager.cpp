@@ -4,6 +4,7 @@
 // and charset state that the view and the drawing helpers read.
 #include "hud_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "voice_helper.h"
 #include "voice_status.h"
 #include "weapon_events.h"
+#include "weather.h"
 
 CHud g_Hud CL_INIT_ORDER(kInitOrderHud);
 float g_ServerFov;
@@ -145,11 +147,11 @@ constexpr HudMessage kHudMessages[] = {
     {"ForceCam", IgnoreMessage},
     {"Spectator", IgnoreMessage},
     {"Fog", [](const char* n, int s, void* d) { return g_Hud.OnFog(n, s, d); }},
-    // The weather manager takes these once it is part of the module.
-    {"Rain", IgnoreMessage},
-    {"Snow", IgnoreMessage},
-    {"WeatherPos", IgnoreMessage},
-    {"ReceiveW", IgnoreMessage},
+    {"Rain", [](const char* n, int s, void* d) { return g_WeatherManager.OnRain(n, s, d); }},
+    {"Snow", [](const char* n, int s, void* d) { return g_WeatherManager.OnSnow(n, s, d); }},
+    {"WeatherPos",
+     [](const char* n, int s, void* d) { return g_WeatherManager.OnWeatherPos(n, s, d); }},
+    {"ReceiveW", [](const char* n, int s, void* d) { return g_WeatherManager.OnReceiveW(n, s, d); }},
 };
 static_assert(sizeof(kHudMessages) / sizeof(kHudMessages[0]) == 18);
 
@@ -480,7 +482,11 @@ int CHud::OnInitHUD(const char* name, int size, void* data) {
   if (g_FogDensityVar != nullptr) g_Engine.SetCvarValue("cl_fog_density", 0.0f);
   for (int i = 0; i < 3; ++i)
     if (g_FogColorVars[i] != nullptr) g_Engine.SetCvarValue(kFogColorNames[i], 0.0f);
+  g_WeatherManager.Init();
   g_DecalResetTime = 0.0f;
+  // A new connection's temporary entities are the engine's anew: the corpses of
+  // the last one are forgotten, never looked at again.
+  std::fill(std::begin(g_CorpseSlots), std::end(g_CorpseSlots), nullptr);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "module_exports.h"
+#include "particle_manager.h"
 #include "studio_renderer.h"
 #include "weapon_events.h"
 
@@ -156,6 +157,7 @@ CLIENT_EXPORT int Initialize(EngineApi* api, int version) {
   g_Engine.RegisterVariable("cl_oldtouchmenus", "0", 17);
   UTIL_ParseLeadingInt(g_Engine.GetCvarString("host_ver"), &g_HostVersion);
   EV_RegisterEventHandlers();
+  ParticleMan_Create();
   return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "module_exports.h"
 #include "observer_state.h"
+#include "particle_manager.h"
 #include "player_hud_info.h"
 #include "prediction_helpers.h"
 #include "studio_format.h"
@@ -431,8 +432,11 @@ CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double
                                      int (*addVisibleEntity)(ClientEntity* ent),
                                      void (*playSound)(TempEntity* ent, float damp)) {
   g_ParticleGravity = static_cast<float>(gravity);
-  // The particle manager takes the gravity and the view angles here
-  // (IParticleMan_Active::SetGravityAndViewAngles) once the module has it.
+  if (g_ParticleMan != nullptr) {
+    Vec3 view;
+    g_Engine.GetViewAngles(&view.x);
+    g_ParticleMan->SetGravityAndViewAngles(g_ParticleGravity, view);
+  }
   if (activeList == nullptr || *activeList == nullptr || freeList == nullptr) return;
 
   const EventApi* ev = g_Engine.EventApi;

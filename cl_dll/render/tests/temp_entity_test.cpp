@@ -49,7 +49,8 @@ class TempEntities : public ::testing::Test {
 TEST_F(TempEntities, AnEmptyActiveListPreparesNothing) {
   host.ClearCalls();
   Update(0.1, 10.0);
-  EXPECT_TRUE(host.Calls().empty());
+  // Only the view angles for the particle manager are asked for.
+  EXPECT_EQ(host.Calls().size(), host.Calls("GetViewAngles").size());
   EXPECT_EQ(pool.FreeOrder().size(), 8u);
 }
 

@@ -854,6 +854,7 @@ void EngineHost::InstallDefaults() {
   SetCvar("con_charset", "cp1252");
   SetCvar("ui_language", "english");
   Host_InstallStudioDefaults(*this);
+  InstallParticleServices();
   InstallExportServices();
 }
 

@@ -287,9 +287,7 @@ class EngineHost {
   float shakeAngles[3] = {};
   // ---- client exports and voice HUD services (host_exports.cpp) ----
   // CreateVisibleEntity keeps a copy of each entity in visibleEntities and is
-  // recorded with its type and origin; GetSpritePointer gives each sprite handle
-  // a model record named after the sprite's path (null for an unknown handle),
-  // recorded with the handle. GetRenderParm 1 and 2 answer the width and height
+  // recorded with its type and origin. GetRenderParm 1 and 2 answer the width and height
   // SetTextureSize gave a texture's name, 0 otherwise. ProbeModulePath is the
   // second module, which exports CreateInterface with the one name "HostProbe001"
   // (an object whose slot 1 returns 42).
@@ -300,6 +298,28 @@ class EngineHost {
   std::string TextureName(int texture) const;  // "" for an unknown id
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
+  // ---- particles and weather (host_particles.cpp) ----
+  // TriangleApi::GetMatrix answers projection for 0x0BA7 and modelView for
+  // 0x0BA6 (column-major 4x4, identity at first; other values give zeros),
+  // recorded as "GetMatrix" with the value; SetView fills both for an eye at
+  // origin looking along angles (degrees) with a vertical field of view.
+  // WorldToScreen projects through them (non-zero behind the eye).
+  // IsBoxVisible answers boxVisible, recorded with mins and maxs; LightAtPoint
+  // answers lightColor, recorded with the point. GetSpritePointer gives every
+  // loaded sprite a model record of the engine's layout named for its path,
+  // with the frame count SetSpriteFrames gave it (1 by default), recorded with
+  // the handle; null for a handle LoadSprite never gave out.
+  // SetTriangleCounting(true) makes the triangle drawing slots and
+  // AnglesToVectors count their calls in triangleCalls without recording, for
+  // benchmarks; set it before Initialize, which copies AnglesToVectors.
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int boxVisible = 1;
+  float lightColor[3] = {255.0f, 255.0f, 255.0f};
+  long long triangleCalls = 0;
+  void SetView(const float* origin, const float* angles, float fovY = 90.0f, float aspect = 4.0f / 3.0f);
+  void SetSpriteFrames(const std::string& path, int frames);
+  void SetTriangleCounting(bool on);
 
   // ---- titles (engine_host_titles.cpp) ----
   // GetTextMessage answers from a titles table that the test sets, with
@@ -342,6 +362,7 @@ class EngineHost {
   void InstallHudServices();
   void InstallTitleServices();
   void InstallExportServices();  // host_exports.cpp
+  void InstallParticleServices();  // host_particles.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -357,13 +378,11 @@ class EngineHost {
   std::string diskRoot_, diskOldCwd_;  // empty unless UseDiskGameDirectory ran
   std::unique_ptr<HostStudio> studioHost_;
   std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
-  friend struct HostServices;
-  friend struct HostVoiceServices;
-  friend struct HostTitleServices;
-  std::map<int, std::unique_ptr<unsigned char[]>> spriteModels_;
+  std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
   std::map<std::string, std::pair<int, int>> textureSizes_;
   friend struct HostServices;
   friend struct HostVoiceServices;
+  friend struct HostTitleServices;
   friend struct HostExportServices;
 };
 

@@ -168,14 +168,9 @@ HostEffects& Host_Effects() {
 }
 
 int HostEffects::SetSpriteFrames(EngineHost& host, const std::string& path, int frames) {
+  host.SetSpriteFrames(path, frames);
   auto load = reinterpret_cast<int (*)(const char*)>(host.Engine().Get(host_slot::LoadSprite));
-  const int handle = load(path.c_str());
-  auto sprite = reinterpret_cast<Model* (*)(int)>(host.Engine().Get(host_slot::GetSpritePointer));
-  Model* model = sprite(handle);
-  if (model != nullptr)
-    std::memcpy(reinterpret_cast<unsigned char*>(model) + kModelFrameCountOffset, &frames,
-                sizeof(frames));
-  return handle;
+  return load(path.c_str());
 }
 
 void Host_InstallEffectsServices(EngineHost& host) {

@@ -1,5 +1,5 @@
 // Engine stand-in, client exports and voice HUD services: the render list of
-// visible entities, sprite model records, texture sizes and the second module.
+// visible entities, texture sizes and the second module.
 #include <cstring>
 
 #include "engine_host.h"
@@ -7,13 +7,6 @@
 #ifndef TC_PROBE_MODULE
 #error "TC_PROBE_MODULE must name the built probe module"
 #endif
-
-namespace {
-
-// Room for the 64-character name the module reads and the rest of the engine's record.
-constexpr std::size_t kSpriteModelSize = 256;
-
-}  // namespace
 
 struct HostExportServices {
   static EngineHost& H() { return EngineHost::Current(); }
@@ -29,19 +22,6 @@ struct HostExportServices {
     return 1;
   }
 
-  static Model* GetSpritePointer(int sprite) {
-    EngineHost& host = H();
-    host.Record("GetSpritePointer", {HostInt(sprite)});
-    const std::string path = host.SpritePath(sprite);
-    if (path.empty()) return nullptr;
-    std::unique_ptr<unsigned char[]>& record = host.spriteModels_[sprite];
-    if (record == nullptr) {
-      record.reset(new unsigned char[kSpriteModelSize]());
-      std::memcpy(record.get(), path.data(), path.size() < 63 ? path.size() : 63);
-    }
-    return reinterpret_cast<Model*>(record.get());
-  }
-
   static int GetRenderParm(int parm, int arg) {
     EngineHost& host = H();
     host.Record("GetRenderParm", {HostInt(parm), HostInt(arg)});
@@ -55,7 +35,6 @@ struct HostExportServices {
 
 void EngineHost::InstallExportServices() {
   engine_.Set(host_slot::CreateVisibleEntity, HostExportServices::CreateVisibleEntity);
-  engine_.Set(host_slot::GetSpritePointer, HostExportServices::GetSpritePointer);
   render_.Set(host_slot::GetRenderParm, HostExportServices::GetRenderParm);
 }
 
