@@ -104,6 +104,7 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_AmmoSecondary; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Train; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Radar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},

@@ -10,6 +10,7 @@
 #include "gauges.h"
 #include "health.h"
 #include "hud_base.h"
+#include "radar.h"
 #include "radio.h"
 #include "round_status.h"
 #include "scoreboard.h"
@@ -125,6 +126,7 @@ class CHud {
   CHudTimer m_Timer;
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
+  CHudRadar m_Radar;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;

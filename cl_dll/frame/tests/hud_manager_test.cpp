@@ -70,7 +70,9 @@ const std::vector<std::string> kElementMessages = {
     "SendAudio",  "ReloadSound", "BotVoice",                 // radio
     "RoundTime",  "ShowTimer",                               // timer
     "Money",      "BlinkAcct",                               // money
-    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "Geiger",
+    "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",
+    "Radar",      "HostageK",   "HostagePos", "BombDrop",   "BombPickup", "Location",  // radar
+    "Geiger",
     "Flashlight", "FlashBat",   "DeathMsg",
     "BarTime",    "BarTime2",   "BotProgress",               // progress bar
     "ScoreInfo",  "TeamScore",  "TeamInfo"};
@@ -78,9 +80,13 @@ const std::vector<std::string> kElementMessages = {
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {
     {"cl_corpsestay", "600", 1},
+    {"cl_radartype", "0", 1},
     {"hud_deathnotice_time", "6", 1},
     {"cl_killsound", "0", 1},
     {"cl_killsound_path", "buttons/bell1.wav", 1},
+    {"cl_showpacketloss", "0", 1},
+    {"cl_showplayerversion", "0", 0},
+    {"cl_show_scoreboard_on_death", "0", 1},
 };
 
 // Days since 31 Oct 2015 of the build date, counted with the calendar.
@@ -157,7 +163,9 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     for (const HostCall& c : host.Calls("AddCommand")) commands.push_back(Str(c.args[0]));
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
-    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "voice_showbanned"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"special", "gunsmoke", "drawradar", "hideradar",
+                                                  "+showscores", "-showscores", "showscoreboard2",
+                                                  "hidescoreboard2", "voice_showbanned"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));

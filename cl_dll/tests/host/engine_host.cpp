@@ -837,6 +837,7 @@ void EngineHost::InstallDefaults() {
   InstallInputDefaults();
   Host_InstallWeaponServices(*this);
   InstallVoiceDefaults();
+  InstallScoreDefaults();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

@@ -276,6 +276,13 @@ class EngineHost {
   // one frame of a sprite its own size for GetSpriteWidth / GetSpriteHeight
   // (other frames keep the SetSpriteSize one).
   void SetSpriteFrameSize(const std::string& path, int frame, int width, int height);
+  // ---- scoreboard and radar (host_scores.cpp) ----
+  // EventApi::IsLocalPlayer(i) answers whether player i + 1 is
+  // localPlayerIndex; MobileApi::GetNativeObject("WindowInsets") gives
+  // windowInsets (left, top, right, bottom fractions) while windowInsetsPresent,
+  // else null; both are recorded.
+  bool windowInsetsPresent = false;
+  float windowInsets[4] = {};
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
 
@@ -298,6 +305,7 @@ class EngineHost {
   void InstallVoiceDefaults();   // host_voice.cpp
   void LeaveDiskGameDirectory();  // host_voice.cpp
   void InstallHudServices();
+  void InstallScoreDefaults();  // host_scores.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
