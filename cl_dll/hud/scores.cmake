@@ -6,6 +6,7 @@ target_sources(client_objs PRIVATE
 # Linked in and bound to the engine stand-in's tables, in one program.
 tc_add_gtest(hud_scores_test
   ${CMAKE_CURRENT_LIST_DIR}/tests/scoreboard_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/radar_test.cpp
   LIBS client_objs engine_host)
 target_include_directories(hud_scores_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
                            ${CMAKE_CURRENT_LIST_DIR}/../frame/tests)
