@@ -312,7 +312,7 @@ TEST_F(RadarTest, RandomPayloadsNeverCrashTheRadarOrTheBoard) {
   std::mt19937 random(25);
   const char* names[] = {"Radar", "HostageK", "HostagePos", "BombDrop", "BombPickup",
                          "Location", "ScoreInfo", "TeamInfo", "TeamScore"};
-  for (int i = 1; i <= 64; ++i) host.SetPlayer(i, "p" + std::to_string(i), i);
+  for (int i = 1; i <= 64; ++i) host.SetPlayer(i, std::string("p").append(std::to_string(i)), i);
   g_Hud.m_Scoreboard.m_KeyHeld = 1;
   for (int round = 0; round < 400; ++round) {
     std::vector<std::uint8_t> bytes(random() % 48);

@@ -109,7 +109,7 @@ TEST_F(ScoreboardTest, TeamGameListsTeamsBestFirstThenSpectatorsThenTheUnassigne
 }
 
 TEST_F(ScoreboardTest, RowsStopAtTheBottomOfTheBoard) {
-  for (int i = 1; i <= 64; ++i) Player(i, "P" + std::to_string(i), 64 - i, 0);
+  for (int i = 1; i <= 64; ++i) Player(i, std::string("P").append(std::to_string(i)), 64 - i, 0);
   Show();
   DrawBoard();
   int names = 0;
