@@ -270,9 +270,9 @@ void CHudRadar::DrawBlip(const RadarBlipPoint& p, Shape shape, int r, int g, int
     float s = 1.0f;
     switch (shape) {
       case Shape::kSquare: break;
-      case Shape::kT: texture = m_TTexture, s = 2.0f; break;
-      case Shape::kFlippedT: texture = m_FlippedTTexture, s = 2.0f; break;
-      case Shape::kCross: texture = m_CrossTexture, s = 2.0f; break;
+      case Shape::kT: texture = m_TTexture; s = 2.0f; break;
+      case Shape::kFlippedT: texture = m_FlippedTTexture; s = 2.0f; break;
+      case Shape::kCross: texture = m_CrossTexture; s = 2.0f; break;
     }
     const float scale = g_Hud.m_Scale;
     g_RenderApi.BindTexture(0, texture);

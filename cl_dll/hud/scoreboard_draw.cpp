@@ -1,8 +1,8 @@
 // CHudScoreboard's board: its commands, the show rules, the layout of the
 // rectangle and columns, the team and player rows, and the screen's safe area.
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "hud_draw.h"
 #include "hud_manager.h"
@@ -32,11 +32,15 @@ struct Rgb8 {
 
 Rgb8 TeamColor(int teamNumber) {
   switch (teamNumber) {
-    case 1: return {255, 63, 63};
-    case 2: return {153, 204, 255};
+    case 1:
+      return {255, 63, 63};
+    case 2:
+      return {153, 204, 255};
     case 0:
-    case 3: return {255, 178, 0};
-    default: return {204, 204, 204};
+    case 3:
+      return {255, 178, 0};
+    default:
+      return {204, 204, 204};
   }
 }
 
@@ -164,7 +168,8 @@ int CHudScoreboard::Draw(float time) {
   const ScreenSafeRect safe = UTIL_ScreenSafeRect();
   if (m_CustomShown != 0) {
     const auto at = [](int size, float fraction, int origin) {
-      return static_cast<int>(static_cast<float>(size) * fraction + static_cast<float>(origin) + 0.5f);
+      return static_cast<int>(static_cast<float>(size) * fraction + static_cast<float>(origin) +
+                              0.5f);
     };
     l.xStart = at(safe.width, m_XStartFrac, safe.x);
     l.xEnd = at(safe.width, m_XEndFrac, safe.x);
@@ -199,8 +204,8 @@ int CHudScoreboard::Draw(float time) {
 
   char title[80];
   const char* source = g_Hud.m_ServerName[0] != '\0' ? g_Hud.m_ServerName
-                       : g_Hud.m_GameMode != 0      ? "TEAMS"
-                                                    : "PLAYERS";
+                       : g_Hud.m_GameMode != 0       ? "TEAMS"
+                                                     : "PLAYERS";
   Str_CopyBounded(title, source, sizeof(title));
   const int titleY = l.yStart + 5;
   HudDraw_String(l.name.left, titleY, l.name.right, title, kTitleR, kTitleG, kTitleB, 0.0f);
@@ -308,7 +313,8 @@ void CHudScoreboard::DrawTeams(float row) {
       }
       if (entry.drawn != 0) continue;
       const TeamHudInfo* b = best != 0 ? &g_TeamHudInfo[best] : nullptr;
-      if (b == nullptr || entry.frags > b->frags || (entry.frags == b->frags && entry.deaths < b->deaths))
+      if (b == nullptr || entry.frags > b->frags ||
+          (entry.frags == b->frags && entry.deaths < b->deaths))
         best = t;
     }
     if (best == 0) {
@@ -320,7 +326,8 @@ void CHudScoreboard::DrawTeams(float row) {
 
     TeamHudInfo& entry = g_TeamHudInfo[best];
     const Rgb8 c = TeamColor(entry.teamNumber);
-    const char* key = entry.players == 1 ? "#Tacops_ScoreBoard_Player" : "#Tacops_ScoreBoard_Players";
+    const char* key =
+        entry.players == 1 ? "#Tacops_ScoreBoard_Player" : "#Tacops_ScoreBoard_Players";
     char templ[32];
     const char* found = Localize_Lookup(key);
     if (std::strcmp(found, key) == 0)
@@ -331,9 +338,9 @@ void CHudScoreboard::DrawTeams(float row) {
     if (entry.teamNumber == 1 || entry.teamNumber == 2) {
       char count[16];
       Str_Format(count, sizeof(count), "%d", entry.players);
-      const char* args[2] = {
-          Localize_Lookup(entry.teamNumber == 1 ? "#Tacops_ScoreBoard_Ter" : "#Tacops_ScoreBoard_CT"),
-          count};
+      const char* args[2] = {Localize_Lookup(entry.teamNumber == 1 ? "#Tacops_ScoreBoard_Ter"
+                                                                   : "#Tacops_ScoreBoard_CT"),
+                             count};
       Localize_Substitute(text, sizeof(text), templ, args, 2);
       DrawNumber(l.score, y, "%d", entry.frags, c);
     } else {

@@ -67,8 +67,13 @@ TEST_F(RadarTest, TeammatesAreProjectedByPositionAndHeadingWithShapesByHeight) {
       {"same place", 0.0f, {0, 0, 0}, {{62, 62, 4, 4, W, W, W, W}}},
       {"far away: on the rim", 0.0f, {10000, 5000, 0}, {{33, 4, 4, 4, W, W, W, W}}},
       {"127 above: square", 0.0f, {100, 50, 127}, {{60, 58, 4, 4, W, W, W, W}}},
-      {"128 above: T", 0.0f, {100, 50, 128}, {{60, 58, 6, 2, W, W, W, W}, {62, 60, 2, 4, W, W, W, W}}},
-      {"200 below: flipped T", 0.0f, {100, 50, -200},
+      {"128 above: T",
+       0.0f,
+       {100, 50, 128},
+       {{60, 58, 6, 2, W, W, W, W}, {62, 60, 2, 4, W, W, W, W}}},
+      {"200 below: flipped T",
+       0.0f,
+       {100, 50, -200},
        {{62, 58, 2, 4, W, W, W, W}, {60, 62, 6, 2, W, W, W, W}}},
   };
   for (const Case& c : cases) {
@@ -84,8 +89,8 @@ TEST_F(RadarTest, TeammatesAreProjectedByPositionAndHeadingWithShapesByHeight) {
 }
 
 TEST_F(RadarTest, OnlyLivingTeammatesOfPlayerSlotsOneTo32Show) {
-  Mate(0, 100, 50, 0);   // record 0 is never a player
-  Mate(1, 0, 0, 0);      // the local player
+  Mate(0, 100, 50, 0);  // record 0 is never a player
+  Mate(1, 0, 0, 0);     // the local player
   Mate(5, 100, 50, 0, kTeamTerrorist);
   Mate(6, 100, 50, 0);
   g_PlayerHudInfo[6].isDead = 1;
@@ -233,7 +238,8 @@ TEST_F(RadarTest, AFailedTextureFreesTheOthersAndFallsBackToRectangles) {
   g_Hud.m_Radar.VidInit();
   g_RenderApi.CreateTexture = create;
   std::vector<long long> freed;
-  for (const HostCall& c : host.Calls("FreeTexture")) freed.push_back(std::get<long long>(c.args[0]));
+  for (const HostCall& c : host.Calls("FreeTexture"))
+    freed.push_back(std::get<long long>(c.args[0]));
   EXPECT_EQ(freed, (std::vector<long long>{11, 12}));
   EXPECT_EQ(g_Hud.m_Radar.m_TexturedBlips, 0);
   Mate(7, 100, 50, 0);
@@ -310,8 +316,8 @@ TEST_F(RadarTest, RadarIsHiddenWithHealthHiddenForSpectatorsAndWithoutTheSuit) {
 
 TEST_F(RadarTest, RandomPayloadsNeverCrashTheRadarOrTheBoard) {
   std::mt19937 random(25);
-  const char* names[] = {"Radar", "HostageK", "HostagePos", "BombDrop", "BombPickup",
-                         "Location", "ScoreInfo", "TeamInfo", "TeamScore"};
+  const char* names[] = {"Radar",    "HostageK",  "HostagePos", "BombDrop", "BombPickup",
+                         "Location", "ScoreInfo", "TeamInfo",   "TeamScore"};
   for (int i = 1; i <= 64; ++i) host.SetPlayer(i, std::string("p").append(std::to_string(i)), i);
   g_Hud.m_Scoreboard.m_KeyHeld = 1;
   for (int round = 0; round < 400; ++round) {

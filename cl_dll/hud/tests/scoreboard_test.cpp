@@ -48,21 +48,27 @@ TEST_F(ScoreboardTest, FreeForAllListsPlayersBestFirstWithTheirColumns) {
   EXPECT_EQ(blends[0], (std::vector<long long>{128, 90, 768, 588, 0, 0, 0, 153}));
   // The local player's row is lit.
   EXPECT_EQ(blends[1], (std::vector<long long>{128, 162, 768, 15, 255, 255, 255, 15}));
-  EXPECT_EQ(Ints("FillRectangle"), (std::vector<std::vector<long long>>{
-                                       {129, 90, 767, 1, 255, 140, 0, 255},
-                                       {128, 90, 1, 587, 255, 140, 0, 255},
-                                       {895, 91, 1, 587, 255, 140, 0, 255},
-                                       {128, 677, 767, 1, 255, 140, 0, 255},
-                                       {128, 120, 768, 1, 255, 140, 0, 255}}));
+  EXPECT_EQ(Ints("FillRectangle"),
+            (std::vector<std::vector<long long>>{{129, 90, 767, 1, 255, 140, 0, 255},
+                                                 {128, 90, 1, 587, 255, 140, 0, 255},
+                                                 {895, 91, 1, 587, 255, 140, 0, 255},
+                                                 {128, 677, 767, 1, 255, 140, 0, 255},
+                                                 {128, 120, 768, 1, 255, 140, 0, 255}}));
 
-  EXPECT_EQ(Row(95), (RowTexts{{kNameX, "PLAYERS"}, {649, "HP"}, {691, "Money"}, {741, "Score"},
-                               {791, "Deaths"}, {849, "Ping"}}));
+  EXPECT_EQ(Row(95), (RowTexts{{kNameX, "PLAYERS"},
+                               {649, "HP"},
+                               {691, "Money"},
+                               {741, "Score"},
+                               {791, "Deaths"},
+                               {849, "Ping"}}));
   // Equal frags: fewer deaths first, then the lower index; without teams the
   // status, score and deaths show.
-  EXPECT_EQ(Row(132), (RowTexts{{kNameX, "Bob"}, {641, "100"}, {699, "$800"}, {765, "10"},
-                                {831, "3"}, {865, "20"}}));
-  EXPECT_EQ(Row(147), (RowTexts{{kNameX, "Carl"}, {575, "Dead"}, {765, "10"}, {831, "3"},
-                                {865, "50"}}));
+  EXPECT_EQ(
+      Row(132),
+      (RowTexts{
+          {kNameX, "Bob"}, {641, "100"}, {699, "$800"}, {765, "10"}, {831, "3"}, {865, "20"}}));
+  EXPECT_EQ(Row(147),
+            (RowTexts{{kNameX, "Carl"}, {575, "Dead"}, {765, "10"}, {831, "3"}, {865, "50"}}));
   EXPECT_EQ(Row(162), (RowTexts{{kNameX, "Alice"}, {765, "10"}, {831, "5"}, {873, "4"}}));
   EXPECT_EQ(Row(177), (RowTexts{{kNameX, "Dan"}, {773, "2"}, {831, "0"}, {857, "BOT"}}));
   const DrawnText bob = Find("Bob");
@@ -87,8 +93,7 @@ TEST_F(ScoreboardTest, TeamGameListsTeamsBestFirstThenSpectatorsThenTheUnassigne
   // The server's score of the CTs beats the terrorists' sum of 7.
   EXPECT_EQ(Row(132), (RowTexts{{773, "9"}, {kNameX, "CTs    -   1 player"}, {865, "40"}}));
   EXPECT_EQ(Row(156), (RowTexts{{kNameX + 10, "Bob"}, {773, "5"}, {831, "2"}, {865, "40"}}));
-  EXPECT_EQ(Row(201),
-            (RowTexts{{773, "7"}, {kNameX, "Terrorists    -   2 players"}, {865, "40"}}));
+  EXPECT_EQ(Row(201), (RowTexts{{773, "7"}, {kNameX, "Terrorists    -   2 players"}, {865, "40"}}));
   EXPECT_EQ(Row(225), (RowTexts{{kNameX + 10, "Carl"}, {773, "4"}, {831, "0"}, {865, "50"}}));
   EXPECT_EQ(Row(240), (RowTexts{{kNameX + 10, "Alice"}, {773, "3"}, {831, "1"}, {865, "30"}}));
   // Spectators: no score, and their players show neither frags nor deaths.
@@ -179,7 +184,8 @@ TEST_F(ScoreboardTest, SafeAreaCapsInsetsAndDropsImpossibleOnes) {
   Show();
   DrawBoard();
   ASSERT_FALSE(host.Calls("FillRectangleBlend").empty());
-  EXPECT_EQ(Ints("FillRectangleBlend")[0], (std::vector<long long>{512, 90, 384, 588, 0, 0, 0, 153}));
+  EXPECT_EQ(Ints("FillRectangleBlend")[0],
+            (std::vector<long long>{512, 90, 384, 588, 0, 0, 0, 153}));
 }
 
 TEST_F(ScoreboardTest, BoardShowsAndSetsTheScoreBitWhileAskedFor) {
@@ -208,7 +214,8 @@ TEST_F(ScoreboardTest, BoardShowsAndSetsTheScoreBitWhileAskedFor) {
       ASSERT_TRUE(host.RunCommand(c.command));
     }
     g_Hud.m_Intermission = c.intermission;
-    host.SetCvar("cl_show_scoreboard_on_death", c.onDeath)->value = static_cast<float>(std::atof(c.onDeath));
+    host.SetCvar("cl_show_scoreboard_on_death", c.onDeath)->value =
+        static_cast<float>(std::atof(c.onDeath));
     g_Hud.m_Health.m_Health = c.health;
     EXPECT_EQ(g_Hud.m_Scoreboard.IsVisible(), c.visible);
     EXPECT_EQ((IN_CollectButtonBits(0) & kCmdScore) != 0, c.visible);

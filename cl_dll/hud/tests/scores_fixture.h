@@ -26,11 +26,10 @@ class ScoresFixture : public GaugeFixture {
  protected:
   void SetUp() override {
     GaugeFixture::SetUp();
-    host.AddFile("sprites/hud.txt",
-                 GaugeHudTxt().replace(0, GaugeHudTxt().find('\n'),
-                                       std::to_string(kGaugeSpriteCount + 2)) +
-                     "radar 640 radar 0 0 128 128\n"
-                     "radaropaque 640 radaropaque 0 0 128 128\n");
+    host.AddFile("sprites/hud.txt", GaugeHudTxt().replace(0, GaugeHudTxt().find('\n'),
+                                                          std::to_string(kGaugeSpriteCount + 2)) +
+                                        "radar 640 radar 0 0 128 128\n"
+                                        "radaropaque 640 radaropaque 0 0 128 128\n");
     host.screenWidth = 1024;
     host.screenHeight = 768;
     g_Hud.m_Scoreboard = CHudScoreboard();
@@ -42,12 +41,19 @@ class ScoresFixture : public GaugeFixture {
     g_Hud.m_GameMode = 0;
     g_Hud.m_Intermission = 0;
     g_Hud.m_ServerName[0] = '\0';
-    for (const auto& [key, text] : std::vector<std::pair<const char*, const char*>>{
-             {"PlayerPing", "Ping"}, {"PlayerDeath", "Deaths"}, {"PlayerScore", "Score"},
-             {"Tacops_ACCOUNT", "Money"}, {"Tacops_HEALTH", "HP"}, {"Tacops_DEAD", "Dead"},
-             {"Tacops_BOMB", "Bomb"}, {"Tacops_VIP", "VIP"}, {"Tacops_DEFUSE_KIT", "Kit"},
-             {"Tacops_ScoreBoard_Ter", "Terrorists"}, {"Tacops_ScoreBoard_CT", "CTs"},
-             {"Spectators", "Spectators"}})
+    for (const auto& [key, text] :
+         std::vector<std::pair<const char*, const char*>>{{"PlayerPing", "Ping"},
+                                                          {"PlayerDeath", "Deaths"},
+                                                          {"PlayerScore", "Score"},
+                                                          {"Tacops_ACCOUNT", "Money"},
+                                                          {"Tacops_HEALTH", "HP"},
+                                                          {"Tacops_DEAD", "Dead"},
+                                                          {"Tacops_BOMB", "Bomb"},
+                                                          {"Tacops_VIP", "VIP"},
+                                                          {"Tacops_DEFUSE_KIT", "Kit"},
+                                                          {"Tacops_ScoreBoard_Ter", "Terrorists"},
+                                                          {"Tacops_ScoreBoard_CT", "CTs"},
+                                                          {"Spectators", "Spectators"}})
       Localize_AddString(key, text);
     host.ClearCalls();
     host.ClearConsole();
@@ -70,7 +76,8 @@ class ScoresFixture : public GaugeFixture {
       const long long x = std::get<long long>(c.args[0]), y = std::get<long long>(c.args[1]);
       const char ch = static_cast<char>(std::get<long long>(c.args[2]));
       const bool sameLine = !out.empty() && out.back().y == y;
-      const bool forward = sameLine && x == lastX + 8 && out.back().x + 8 * static_cast<long long>(out.back().text.size()) == x;
+      const bool forward = sameLine && x == lastX + 8 &&
+                           out.back().x + 8 * static_cast<long long>(out.back().text.size()) == x;
       const bool backward = sameLine && x == lastX - 8 && out.back().x == lastX;
       if (forward) {
         out.back().text += ch;
