@@ -26,6 +26,14 @@ const char* Argument(int i) {
   return arg != nullptr ? arg : "0";
 }
 
+// A fraction of the safe area, as typed: 0..1, anything else the nearer edge
+// (a non-number 0), so that the pixel arithmetic stays in range.
+float Fraction(const char* text) {
+  const double value = std::atof(text);
+  if (!(value > 0.0)) return 0.0f;
+  return value < 1.0 ? static_cast<float>(value) : 1.0f;
+}
+
 struct Rgb8 {
   int r, g, b;
 };
@@ -149,10 +157,10 @@ void CHudScoreboard::CmdShowScoreboard2() {
   CHudScoreboard& s = g_Hud.m_Scoreboard;
   if (g_Engine.GetArgCount() != 9)
     g_Engine.ConsolePrint("showscoreboard2 <xstart> <xend> <ystart> <yend> <r> <g> <b> <a>");
-  s.m_XStartFrac = static_cast<float>(std::atof(Argument(1)));
-  s.m_XEndFrac = static_cast<float>(std::atof(Argument(2)));
-  s.m_YStartFrac = static_cast<float>(std::atof(Argument(3)));
-  s.m_YEndFrac = static_cast<float>(std::atof(Argument(4)));
+  s.m_XStartFrac = Fraction(Argument(1));
+  s.m_XEndFrac = Fraction(Argument(2));
+  s.m_YStartFrac = Fraction(Argument(3));
+  s.m_YEndFrac = Fraction(Argument(4));
   s.m_BgR = static_cast<std::uint8_t>(std::atoi(Argument(5)));
   s.m_BgG = static_cast<std::uint8_t>(std::atoi(Argument(6)));
   s.m_BgB = static_cast<std::uint8_t>(std::atoi(Argument(7)));

@@ -143,6 +143,12 @@ TEST_F(ScoreboardTest, CustomBoardTakesFractionsAndColourWithAUsageForMissingArg
   EXPECT_EQ(Ints("FillRectangleBlend"),
             (std::vector<std::vector<long long>>{{0, 0, 1024, 768, 10, 20, 30, 40}}));
 
+  // Fractions outside 0..1, or no number at all, stop at the edges.
+  ASSERT_TRUE(host.RunCommand("showscoreboard2 nan 1e30 -5 0.5 10 20 30 40"));
+  DrawBoard();
+  EXPECT_EQ(Ints("FillRectangleBlend"),
+            (std::vector<std::vector<long long>>{{0, 0, 1024, 384, 10, 20, 30, 40}}));
+
   ASSERT_TRUE(host.RunCommand("hidescoreboard2"));
   DrawBoard();
   EXPECT_TRUE(host.Calls("FillRectangleBlend").empty());
