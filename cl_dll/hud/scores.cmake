@@ -10,3 +10,7 @@ tc_add_gtest(hud_scores_test
   LIBS client_objs engine_host)
 target_include_directories(hud_scores_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
                            ${CMAKE_CURRENT_LIST_DIR}/../frame/tests)
+
+# The built module driven through the engine stand-in.
+tc_add_gtest(hud_scores_module_test ${CMAKE_CURRENT_LIST_DIR}/tests/scores_module_test.cpp
+             LIBS engine_host)
