@@ -12,6 +12,7 @@
 #include "health.h"
 #include "hud_base.h"
 #include "menu.h"
+#include "radar.h"
 #include "radio.h"
 #include "round_status.h"
 #include "say_text.h"
@@ -138,6 +139,7 @@ class CHud {
   CHudTimer m_Timer;
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
+  CHudRadar m_Radar;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;

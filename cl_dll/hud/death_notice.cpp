@@ -117,8 +117,8 @@ int CHudDeathNotice::OnDeathMsg(const char* name, int size, void* data) {
   const char* weapon = iconName + 2;
 
   m_Flags |= kHudDrawn;
-  // The scoreboard (RecordKill) and the spectator overview (AddDeathMark) are
-  // told of the kill once they are part of the module.
+  g_Hud.m_Scoreboard.RecordKill(killer, victim);
+  // The spectator overview (AddDeathMark) is told of the kill once it is part of the module.
   RefreshPlayerInfo();
 
   int n = 0;

@@ -1,12 +1,13 @@
 // CHudScoreboard's registration and the decoding of "ScoreInfo", "TeamInfo"
 // and "TeamScore" into g_PlayerHudInfo and g_TeamHudInfo, with the team-table
-// rebuild. The board's drawing and commands come with the element itself.
+// rebuild. The board's drawing and commands are in scoreboard_draw.cpp.
 #include "scoreboard.h"
 
 #include <cstring>
 
 #include "hud_manager.h"
 #include "message_reader.h"
+#include "observer_state.h"
 #include "player_hud_info.h"
 #include "str_util.h"
 
@@ -18,6 +19,10 @@ bool IsPlayerIndex(int index) { return index >= 1 && index <= kMaxPlayers; }
 
 int CHudScoreboard::Init() {
   g_Hud.AddElement(this);
+  g_Engine.AddCommand("+showscores", CmdShowScoresDown);
+  g_Engine.AddCommand("-showscores", CmdShowScoresUp);
+  g_Engine.AddCommand("showscoreboard2", CmdShowScoreboard2);
+  g_Engine.AddCommand("hidescoreboard2", CmdHideScoreboard2);
   g_Engine.HookUserMessage("ScoreInfo", [](const char* n, int s, void* d) {
     return g_Hud.m_Scoreboard.OnScoreInfo(n, s, d);
   });
@@ -28,6 +33,9 @@ int CHudScoreboard::Init() {
     return g_Hud.m_Scoreboard.OnTeamInfo(n, s, d);
   });
   InitHUDData();
+  m_ShowPacketLoss = g_Engine.RegisterVariable("cl_showpacketloss", "0", 1);
+  m_ShowPlayerVersion = g_Engine.RegisterVariable("cl_showplayerversion", "0", 0);
+  m_ShowOnDeath = g_Engine.RegisterVariable("cl_show_scoreboard_on_death", "0", 1);
   return 1;
 }
 
@@ -35,6 +43,18 @@ void CHudScoreboard::InitHUDData() {
   std::memset(g_PlayerHudInfo, 0, sizeof(g_PlayerHudInfo));
   std::memset(g_TeamHudInfo, 0, sizeof(g_TeamHudInfo));
   m_TeamCount = 0;
+  m_LocalPlayer = 0;
+  // A spectator in the first-person mode, or with the picture-in-picture
+  // drawn internally, sees through the observed player's eyes.
+  const bool throughTarget =
+      g_ObserverMode == 4 ||
+      (g_ObserverMode != 0 && g_Engine.GetCvarFloat("spec_pip_internal") == 3.0f);
+  for (int i = 1; i <= kMaxPlayers && m_LocalPlayer == 0; ++i) {
+    const bool viewed = throughTarget ? i == g_ObserverTarget
+                                      : g_Engine.EventApi != nullptr &&
+                                            g_Engine.EventApi->IsLocalPlayer(i - 1) != 0;
+    if (viewed) m_LocalPlayer = i;
+  }
   for (int i = 1; i <= kMaxPlayers; ++i) {
     g_PlayerHudInfo[i].health = -1;
     g_PlayerHudInfo[i].money = -1;

@@ -8,6 +8,7 @@
 
 #include "ammo.h"
 #include "health.h"
+#include "hud_manager.h"
 #include "input_backend.h"
 #include "key_buttons.h"
 #include "module_exports.h"
@@ -70,6 +71,7 @@ int IN_CollectButtonBits(int resetEdges) {
   for (const ButtonBit& b : kButtonBits)
     if ((b.button->state & (kKeyHeld | kKeyPressed)) != 0) bits |= b.bit;
   if (g_InputCancel != 0) bits |= kCmdCancel;
+  if (g_Hud.m_Scoreboard.IsVisible()) bits |= kCmdScore;
   if (resetEdges != 0)
     for (const ButtonBit& b : kButtonBits) b.button->state &= ~kKeyPressed;
   return bits;

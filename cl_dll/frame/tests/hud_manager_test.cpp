@@ -73,6 +73,7 @@ const std::vector<std::string> kElementMessages = {
     "RoundTime",  "ShowTimer",                               // timer
     "Money",      "BlinkAcct",                               // money
     "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "StatusIcon",
+    "Radar",      "HostageK",   "HostagePos", "BombDrop",   "BombPickup", "Location",  // radar
     "SayText",    "Geiger",     "Flashlight",  "FlashBat", "HudText",    "GameTitle",
     "HudTextPro", "HudTextArgs", "StatusText", "StatusValue", "DeathMsg", "TextMsg",
     "BarTime",    "BarTime2",   "BotProgress",               // progress bar
@@ -100,6 +101,7 @@ const std::vector<Registration> kElementSettings = {
     {"xhair_color", "0 255 0 255", 1},
     {"xhair_additive", "0", 1},
     {"cl_corpsestay", "600", 1},
+    {"cl_radartype", "0", 1},
     {"hud_saytext_internal", "1", 0},
     {"hud_saytext_time", "5", 0},
     {"hud_saytext_console", "1", 0},
@@ -108,6 +110,9 @@ const std::vector<Registration> kElementSettings = {
     {"cl_killsound", "0", 1},
     {"cl_killsound_path", "buttons/bell1.wav", 1},
     {"_extended_menus", "1", 1},
+    {"cl_showpacketloss", "0", 1},
+    {"cl_showplayerversion", "0", 0},
+    {"cl_show_scoreboard_on_death", "0", 1},
 };
 
 // Days since 31 Oct 2015 of the build date, counted with the calendar.
@@ -188,8 +193,9 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
                             "special", "gunsmoke", "slot1", "slot2", "slot3", "slot4", "slot5",
                             "slot6", "slot7", "slot8", "slot9", "slot10", "cancelselect",
                             "invnext", "invprev", "adjust_crosshair", "rebuy", "autobuy",
-                            "client_buy_open", "client_buy_close", "showformmenu",
-                            "voice_showbanned"}));
+                            "drawradar", "hideradar", "client_buy_open", "client_buy_close",
+                            "showformmenu", "+showscores", "-showscores", "showscoreboard2",
+                            "hidescoreboard2", "voice_showbanned"}));
 
     std::vector<std::string> messages;
     for (const HostCall& c : host.Calls("HookUserMessage")) messages.push_back(Str(c.args[0]));

@@ -236,7 +236,11 @@ TEST_F(VoiceHudTest, TexturesLoadAtInitAndAreFreedAtShutdown) {
 
   host.ClearCalls();
   host.Client<void (*)()>(hs::HUD_Shutdown)();
-  EXPECT_EQ(host.Calls("FreeTexture").size(), 2u);
+  std::vector<std::string> freed;
+  for (const HostCall& c : host.Calls("FreeTexture"))
+    freed.push_back(host.TextureName(static_cast<int>(Int(c.args[0]))));
+  EXPECT_EQ(std::count(freed.begin(), freed.end(), "gfx/form/icntlk_pl.tga"), 1);
+  EXPECT_EQ(std::count(freed.begin(), freed.end(), "gfx/form/speaker4.tga"), 1);
 }
 
 }  // namespace

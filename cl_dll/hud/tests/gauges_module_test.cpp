@@ -65,10 +65,10 @@ TEST_F(GaugesModuleTest, HealthMessageShowsTheNumberAtTheBottomLeft) {
   std::vector<std::vector<long long>> drawn;
   for (const HostCall& c : host.Calls("DrawSpriteAdditive"))
     drawn.push_back({Int(c.args[1]), Int(c.args[2]), Int(c.args[3])});
-  // Cross, 4 and 2 (told by their rectangles' left), then the flashlight,
-  // whose icons this sprite list lacks.
+  // Cross, 4 and 2 (told by their rectangles' left), the radar at the top
+  // left, then the flashlight, whose icons this sprite list lacks.
   const std::vector<std::vector<long long>> expected = {
-      {12, 444, 0}, {54, 444, 80}, {74, 444, 40}, {640, 0, 0}};
+      {12, 444, 0}, {54, 444, 80}, {74, 444, 40}, {0, 0, 0}, {640, 0, 0}};
   EXPECT_EQ(drawn, expected);
   ASSERT_FALSE(host.Calls("SetSprite").empty());
   EXPECT_EQ(Int(host.Calls("SetSprite")[0].args[1]), 202);

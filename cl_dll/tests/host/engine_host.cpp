@@ -844,6 +844,7 @@ void EngineHost::InstallDefaults() {
   Host_InstallEffectsServices(*this);
   InstallVoiceDefaults();
   InstallTitleServices();
+  InstallScoreDefaults();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

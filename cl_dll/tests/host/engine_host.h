@@ -296,6 +296,11 @@ class EngineHost {
   static const char* ProbeModulePath();
   std::string SpritePath(int sprite) const;    // "" for an unknown handle
   std::string TextureName(int texture) const;  // "" for an unknown id
+  // ---- scoreboard and radar (host_scores.cpp) ----
+  // MobileApi::GetNativeObject("WindowInsets") gives windowInsets (left, top,
+  // right, bottom fractions) while windowInsetsPresent, else null; recorded.
+  bool windowInsetsPresent = false;
+  float windowInsets[4] = {};
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
   // ---- particles and weather (host_particles.cpp) ----
@@ -363,6 +368,7 @@ class EngineHost {
   void InstallTitleServices();
   void InstallExportServices();  // host_exports.cpp
   void InstallParticleServices();  // host_particles.cpp
+  void InstallScoreDefaults();  // host_scores.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
