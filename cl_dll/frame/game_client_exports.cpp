@@ -35,6 +35,9 @@ const char* CClientExports::MapName() {
   return m_MapName;
 }
 
-// The local player's index is the scoreboard's to keep; until it keeps one, no
-// record is known to be the local player's and the team is unassigned.
-int CClientExports::LocalTeam() { return kTeamUnassigned; }
+// The team of the record at the local player's index the scoreboard keeps;
+// unassigned while it knows none.
+int CClientExports::LocalTeam() {
+  const int local = g_Hud.m_Scoreboard.m_LocalPlayer;
+  return local >= 1 && local <= kMaxPlayers ? g_PlayerHudInfo[local].team : kTeamUnassigned;
+}

@@ -25,9 +25,10 @@ void CTacOpsVoiceStatusHelper::TeamTextColor(int entityIndex, int color[3]) {
 
 int CTacOpsVoiceStatusHelper::GetLabelYOffset() { return g_Hud.m_DigitHeight * 3 + 6; }
 
-// The scoreboard's two show flags (custom board shown, score key held) hide the
-// labels once the scoreboard keeps them; until then labels may always show.
-bool CTacOpsVoiceStatusHelper::CanShowLabels() { return true; }
+// The scoreboard's custom board and its score key hide the labels.
+bool CTacOpsVoiceStatusHelper::CanShowLabels() {
+  return g_Hud.m_Scoreboard.m_CustomShown == 0 && g_Hud.m_Scoreboard.m_KeyHeld == 0;
+}
 
 const char* CTacOpsVoiceStatusHelper::GetPlayerLocation(int entityIndex) {
   return IsPlayer(entityIndex) ? g_PlayerHudInfo[entityIndex].location : "";

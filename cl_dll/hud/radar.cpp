@@ -10,6 +10,7 @@
 #include "message_reader.h"
 #include "player_hud_info.h"
 #include "str_util.h"
+#include "voice_status_hud.h"
 
 HostageRadarInfo g_HostageRadarInfo[kMaxHostages + 1] = {};
 
@@ -169,7 +170,7 @@ int CHudRadar::OnLocation(const char* name, int size, void* data) {
   if (index >= 1 && index <= kMaxPlayers) {
     PlayerHudInfo& info = g_PlayerHudInfo[index];
     Str_CopyBounded(info.location, location, sizeof(info.location));
-    // The voice HUD's player list shows the location once the voice HUD is part of the module.
+    GetVoiceStatusHud()->SetPlayerLocation(index, info.location);
   }
   return 0;
 }

@@ -110,8 +110,12 @@ TEST_F(ClientExportsTest, ServerNameMapNameAndTeamBySlot) {
   ASSERT_EQ(host.Initialize(7), 1);
   EXPECT_STREQ(HostCallSlot<const char*>(exports, kMapName), "");
 
-  // The scoreboard keeps no local player index yet: no record is the local player's.
+  // The team of the local player the scoreboard found at the new game; none
+  // when the game finds no local player.
   ASSERT_EQ(host.SendMessage("TeamInfo", {1, 'C', 'T', 0}), 1);
+  EXPECT_EQ(HostCallSlot<int>(exports, kLocalTeam), 2);
+  host.localPlayerIndex = 0;
+  ASSERT_EQ(host.SendMessage("InitHUD", {}), 1);
   EXPECT_EQ(HostCallSlot<int>(exports, kLocalTeam), 0);
 }
 

@@ -110,6 +110,12 @@ TEST(VoiceHelper, TeamColoursLocationsAndLabelOffset) {
   g_Hud.m_DigitHeight = 24;
   EXPECT_EQ(g_VoiceStatusHelper.GetLabelYOffset(), 78);
   EXPECT_TRUE(g_VoiceStatusHelper.CanShowLabels());
+  g_Hud.m_Scoreboard.m_KeyHeld = 1;
+  EXPECT_FALSE(g_VoiceStatusHelper.CanShowLabels());
+  g_Hud.m_Scoreboard.m_KeyHeld = 0;
+  g_Hud.m_Scoreboard.m_CustomShown = 1;
+  EXPECT_FALSE(g_VoiceStatusHelper.CanShowLabels());
+  g_Hud.m_Scoreboard.m_CustomShown = 0;
 }
 
 }  // namespace
