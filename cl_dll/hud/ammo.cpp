@@ -711,9 +711,8 @@ int CHudAmmo::Draw(float time) {
   return 1;
 }
 
-// The menu starts 10 pixels right of the radar's sprite rectangle; without the
-// radar element in the module that edge is 0.
-static int WeaponMenuLeft() { return 10; }
+// The menu starts 10 pixels right of the radar's sprite rectangle.
+static int WeaponMenuLeft() { return g_Hud.m_Radar.m_RadarRect.right + 10; }
 
 void CHudAmmo::DrawWeaponMenu() {
   if (g_WeaponMenuSelection == nullptr) return;

@@ -531,6 +531,15 @@ TEST_F(AmmoTest, WeaponMenuDrawsBucketsAndTheActiveColumn) {
   ASSERT_GE(fills.size(), 2u);
   EXPECT_EQ(fills[0], (std::vector<long long>{10, 30, 20, 20, 255, 16, 16, 96}));
   EXPECT_EQ(fills[1], (std::vector<long long>{45, 30, 5, 4, 0, 160, 0, 255}));
+
+  // The menu starts 10 pixels right of the radar's sprite.
+  g_Hud.m_Radar.m_RadarRect.right = 128;
+  host.ClearCalls();
+  Ammo().Draw(2.1f);
+  const std::vector<HostCall> moved = host.Calls("DrawSpriteAdditive");
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(std::get<long long>(moved[0].args[1]), 138);
+  g_Hud.m_Radar.m_RadarRect = {};
 }
 
 TEST_F(AmmoTest, BucketsPastTheEndOfTheSpriteListAreNotDrawn) {
