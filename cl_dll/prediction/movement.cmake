@@ -5,7 +5,7 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/move_materials.cpp
   ${CMAKE_CURRENT_LIST_DIR}/move_ground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/move_duck_water.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/move_special.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/move_stuck_fly.cpp)
 
 # The built module through its exports in the stand-in's movement world, and
 # the movement functions linked in and called one by one.

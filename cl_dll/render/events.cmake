@@ -4,7 +4,7 @@ target_sources(client_objs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/event_registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_effects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_weapons.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/event_special.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/event_extras.cpp)
 
 # End to end: the built module's hooks played through the engine stand-in over
 # its movement world.
