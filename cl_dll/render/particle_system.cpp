@@ -388,6 +388,7 @@ void CParticleList::UpdateAndDraw() {
   const Vec3 eye = local != nullptr ? Vec3{local->origin[0], local->origin[1], local->origin[2]}
                                     : Vec3{0.0f, 0.0f, 0.0f};
   m_Culled.clear();
+  m_SortKeys.clear();  // taken in the walk, while the particle is at hand
   m_Walking = true;
   m_Deferred = true;
   // Drawn particles are packed to the front in order, culled ones collect in
@@ -408,6 +409,7 @@ void CParticleList::UpdateAndDraw() {
     if (p->IsVisible()) {
       const Vec3 d = Sub(p->m_Origin, eye);
       p->m_ViewDistanceSq = Dot(d, d);
+      m_SortKeys.push_back({FarToNearKey(p->m_ViewDistanceSq), p});
       m_Particles[write++] = p;
     } else {
       m_Culled.push_back(p);
@@ -423,9 +425,6 @@ void CParticleList::UpdateAndDraw() {
 
   // Sorted by key copies, far to near (ties in walk order): the sort touches no
   // particle, and the array keeps its walk order, close to the order in memory.
-  m_SortKeys.clear();
-  for (std::size_t i = 0; i < write; ++i)
-    m_SortKeys.push_back({FarToNearKey(m_Particles[i]->m_ViewDistanceSq), m_Particles[i]});
   SortFarToNear();
   // Far to near is no order in memory: each particle is fetched ahead of its
   // turn, or nearly every draw would wait on a cache miss.
