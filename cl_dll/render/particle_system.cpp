@@ -42,6 +42,15 @@ bool IsBrushEntity(int entity) {
   return *reinterpret_cast<const char*>(pe->model) == '*';
 }
 
+// Float bits mapped to an unsigned key of the same order, then inverted so that
+// ascending keys run far to near.
+std::uint32_t FarToNearKey(float distanceSq) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &distanceSq, sizeof(bits));
+  bits ^= (bits & 0x80000000u) != 0 ? 0xFFFFFFFFu : 0x80000000u;
+  return ~bits;
+}
+
 // Plane p of the clip matrix m (column-major, as the renderer keeps it).
 float ClipAt(const float* m, int row, int col) { return m[col * 4 + row]; }
 
@@ -379,6 +388,7 @@ void CParticleList::UpdateAndDraw() {
   const Vec3 eye = local != nullptr ? Vec3{local->origin[0], local->origin[1], local->origin[2]}
                                     : Vec3{0.0f, 0.0f, 0.0f};
   m_Culled.clear();
+  m_SortKeys.clear();  // taken in the walk, while the particle is at hand
   m_Walking = true;
   m_Deferred = true;
   // Drawn particles are packed to the front in order, culled ones collect in
@@ -399,6 +409,7 @@ void CParticleList::UpdateAndDraw() {
     if (p->IsVisible()) {
       const Vec3 d = Sub(p->m_Origin, eye);
       p->m_ViewDistanceSq = Dot(d, d);
+      m_SortKeys.push_back({FarToNearKey(p->m_ViewDistanceSq), p});
       m_Particles[write++] = p;
     } else {
       m_Culled.push_back(p);
@@ -412,14 +423,57 @@ void CParticleList::UpdateAndDraw() {
   m_Particles.insert(m_Particles.end(), m_Pending.begin(), m_Pending.end());
   m_Pending.clear();
 
-  // Sorted by key copies, far to near: the comparisons touch no particle, and
-  // the array keeps its walk order, which stays close to the order in memory.
-  m_SortKeys.clear();
-  for (std::size_t i = 0; i < write; ++i) m_SortKeys.push_back({m_Particles[i]->m_ViewDistanceSq, m_Particles[i]});
-  std::sort(m_SortKeys.begin(), m_SortKeys.end(),
-            [](const SortKey& a, const SortKey& b) { return a.distanceSq > b.distanceSq; });
-  for (const SortKey& k : m_SortKeys) k.particle->Render();
+  // Sorted by key copies, far to near (ties in walk order): the sort touches no
+  // particle, and the array keeps its walk order, close to the order in memory.
+  SortFarToNear();
+  // Far to near is no order in memory: each particle is fetched ahead of its
+  // turn, or nearly every draw would wait on a cache miss.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t drawn = m_SortKeys.size();
+  for (std::size_t i = 0; i < drawn; ++i) {
+    if (i + kAhead < drawn) {
+      const char* ahead = reinterpret_cast<const char*>(m_SortKeys[i + kAhead].particle);
+      for (std::size_t line = 0; line < sizeof(CBaseParticle); line += 64) __builtin_prefetch(ahead + line);
+    }
+    m_SortKeys[i].particle->Render();
+  }
   g_ParticleLastTime = now;
+}
+
+// Stable and allocation-free: an insertion sort for a few keys, otherwise a
+// least-significant-digit radix sort over three 11-bit digits through a
+// scratch array that keeps its storage. Digits that all keys share are skipped.
+void CParticleList::SortFarToNear() {
+  const std::size_t n = m_SortKeys.size();
+  if (n < 2) return;
+  if (n < 64) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const SortKey k = m_SortKeys[i];
+      std::size_t j = i;
+      for (; j > 0 && m_SortKeys[j - 1].key > k.key; --j) m_SortKeys[j] = m_SortKeys[j - 1];
+      m_SortKeys[j] = k;
+    }
+    return;
+  }
+  m_SortScratch.resize(n);
+  constexpr int kBits = 11;
+  constexpr std::uint32_t kMask = (1u << kBits) - 1;
+  SortKey* from = m_SortKeys.data();
+  SortKey* to = m_SortScratch.data();
+  for (int shift = 0; shift < 32; shift += kBits) {
+    std::size_t counts[kMask + 1] = {};
+    for (std::size_t i = 0; i < n; ++i) ++counts[(from[i].key >> shift) & kMask];
+    if (counts[(from[0].key >> shift) & kMask] == n) continue;
+    std::size_t sum = 0;
+    for (std::size_t& c : counts) {
+      const std::size_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[counts[(from[i].key >> shift) & kMask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != m_SortKeys.data()) std::copy(from, from + n, m_SortKeys.data());
 }
 
 void CParticleList::DeleteAll() {

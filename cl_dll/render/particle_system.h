@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine_api.h"
@@ -133,10 +134,12 @@ class CParticleList {
   std::vector<CBaseParticle*> m_Pending;  // allocated during a walk
   std::vector<CBaseParticle*> m_Culled;   // scratch of a frame; keeps its storage
   struct SortKey {
-    float distanceSq;
+    std::uint32_t key;  // ascending runs far to near
     CBaseParticle* particle;
   };
-  std::vector<SortKey> m_SortKeys;  // scratch of a frame; keeps its storage
+  void SortFarToNear();
+  std::vector<SortKey> m_SortKeys;     // scratch of a frame; keeps its storage
+  std::vector<SortKey> m_SortScratch;  // the radix sort's other half; keeps its storage
   int m_Drawn = 0;
   bool m_Walking = false;
   bool m_Deferred = false;     // Remove leaves a null at m_RemoveHint
