@@ -106,14 +106,7 @@ int CGameStudioModelRenderer::DrawPlayerBody(int flags, EntityState* player) {
   ResetSequences(player);
 
   if (player->gaitSequence != 0) {
-    float angles[3];
-    std::memcpy(angles, e->angles, sizeof(angles));
-    m_PlayerInfo = g_StudioApi.GetPlayerInfo(m_PlayerIndex);
-    AdvanceGait(player);
-    if (m_PlayerInfo != nullptr) m_PlayerInfo->gaitSequence = player->gaitSequence;
-    m_PlayerInfo = nullptr;
-    BuildEntityTransform(0);
-    std::memcpy(e->angles, angles, sizeof(angles));
+    BuildGaitTransform(player);
   } else {
     for (int i = 0; i < kStudioEntityControllers; ++i) {
       e->curState.controllers[i] = 127;

@@ -342,6 +342,20 @@ void CStudioModelRenderer::AdvanceGait(EntityState* player) {
   AdvanceGaitFrame(player, false);
 }
 
+// A walking player: the gait moves on through his player info, and the entity
+// transform is built with the angles the gait turned, which are then put back.
+void CStudioModelRenderer::BuildGaitTransform(EntityState* player) {
+  ClientEntity* e = m_CurrentEntity;
+  float angles[3];
+  std::memcpy(angles, e->angles, sizeof(angles));
+  m_PlayerInfo = g_StudioApi.GetPlayerInfo(m_PlayerIndex);
+  AdvanceGait(player);
+  if (m_PlayerInfo != nullptr) m_PlayerInfo->gaitSequence = player->gaitSequence;
+  m_PlayerInfo = nullptr;
+  BuildEntityTransform(0);
+  std::memcpy(e->angles, angles, sizeof(angles));
+}
+
 // The general player drawing: the engine's player model, culled by its bounding
 // box, and a weapon model that only takes the player's bones.
 int CStudioModelRenderer::DrawPlayer(int flags, EntityState* player) {
@@ -356,14 +370,7 @@ int CStudioModelRenderer::DrawPlayer(int flags, EntityState* player) {
   ResetSequences(player);
 
   if (player->gaitSequence != 0) {
-    float angles[3];
-    std::memcpy(angles, e->angles, sizeof(angles));
-    m_PlayerInfo = g_StudioApi.GetPlayerInfo(m_PlayerIndex);
-    AdvanceGait(player);
-    if (m_PlayerInfo != nullptr) m_PlayerInfo->gaitSequence = player->gaitSequence;
-    m_PlayerInfo = nullptr;
-    BuildEntityTransform(0);
-    std::memcpy(e->angles, angles, sizeof(angles));
+    BuildGaitTransform(player);
   } else {
     BuildEntityTransform(0);
   }

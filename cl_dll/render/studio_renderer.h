@@ -212,6 +212,8 @@ class CStudioModelRenderer {
   // sequence has linear movement, else by time x fps (x the entity's frame
   // rate when asked), wrapped into the sequence's frames.
   void AdvanceGaitFrame(EntityState* player, bool withFrameRate);
+  // With a gait sequence: the gait moved on and the entity transform built.
+  void BuildGaitTransform(EntityState* player);
   void CopyAttachmentsToEngineEntity();
   // Flips cl_righthand for the first-person knife and shield models; returns
   // true when it did, with the value to put back.
