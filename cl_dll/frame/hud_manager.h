@@ -12,6 +12,7 @@
 #include "health.h"
 #include "hud_base.h"
 #include "menu.h"
+#include "observer_hud.h"
 #include "radar.h"
 #include "radio.h"
 #include "round_status.h"
@@ -140,6 +141,7 @@ class CHud {
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
   CHudRadar m_Radar;
+  CHudSpectator m_Spectator;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;
