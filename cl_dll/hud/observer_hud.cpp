@@ -1,6 +1,9 @@
 // Placeholder bodies until the spectator element is built.
 #include "observer_hud.h"
 
+#include "hud_manager.h"
+#include "prediction_helpers.h"
+
 int CHudSpectator::Init() { return 1; }
 int CHudSpectator::VidInit() { return 1; }
 int CHudSpectator::Draw(float time) { return 0; }
@@ -24,5 +27,8 @@ void CHudSpectator::CmdSpecDrawStatus() {}
 void CHudSpectator::CmdHudSayText() {}
 void CHudSpectator::CmdSpecAutoDirector() {}
 void CHudSpectator::CmdSpecPip() {}
-int Spectator_InsetMode() { return 0; }
 bool UTIL_FindEntityInMap(const char* className, float* origin, float* angles) { return false; }
+
+int Spectator_InsetMode() {
+  return Predict_FloatToInt(SpectatorSetting(g_Hud.m_Spectator.m_Pip));
+}
