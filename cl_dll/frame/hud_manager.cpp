@@ -121,6 +121,7 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_TextMessage; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_ProgressBar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Menu; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_SpectatorGui; }, 2},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scoreboard; }, -1},
 };
 

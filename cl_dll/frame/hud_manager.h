@@ -12,6 +12,7 @@
 #include "health.h"
 #include "hud_base.h"
 #include "menu.h"
+#include "observer_bar.h"
 #include "observer_hud.h"
 #include "radar.h"
 #include "radio.h"
@@ -141,6 +142,7 @@ class CHud {
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
   CHudRadar m_Radar;
+  CHudSpectatorGui m_SpectatorGui;
   CHudSpectator m_Spectator;
 
   ScreenInfo m_ScreenInfo = {};

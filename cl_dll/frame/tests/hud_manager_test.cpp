@@ -78,6 +78,7 @@ const std::vector<std::string> kElementMessages = {
     "HudTextPro", "HudTextArgs", "StatusText", "StatusValue", "DeathMsg", "TextMsg",
     "BarTime",    "BarTime2",   "BotProgress",               // progress bar
     "ShowMenu",   "FormMenu",   "BuyClose",    "AllowSpec",
+    "SpecHealth", "SpecHealth2",                             // spectator bar
     "ScoreInfo",  "TeamScore",  "TeamInfo"};
 
 // The elements' settings, in draw order, after tocl_ver.
@@ -194,7 +195,11 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
                             "slot6", "slot7", "slot8", "slot9", "slot10", "cancelselect",
                             "invnext", "invprev", "adjust_crosshair", "rebuy", "autobuy",
                             "drawradar", "hideradar", "client_buy_open", "client_buy_close",
-                            "showformmenu", "+showscores", "-showscores", "showscoreboard2",
+                            "showformmenu", "_spec_toggle_menu", "_spec_toggle_menu_options",
+                            "_spec_toggle_menu_options_settings",
+                            "_spec_toggle_menu_spectate_options",
+                            "_spec_find_next_player_reverse", "_spec_find_next_player",
+                            "+showscores", "-showscores", "showscoreboard2",
                             "hidescoreboard2", "voice_showbanned"}));
 
     std::vector<std::string> messages;
@@ -298,8 +303,13 @@ TEST_F(HudManagerTest, VidInitKeepsOnly640EntriesAndLoadsTheirSprites) {
   expected.push_back("sprites/640_pain.spr");  // the health element's VidInit
   expected.push_back("sprites/voiceicon.spr");  // the voice HUD's, last on the draw list
   EXPECT_EQ(loaded, expected);
-  ASSERT_EQ(host.Calls("LoadTexture").size(), 1u);
-  EXPECT_EQ(Str(host.Calls("LoadTexture")[0].args[0]), "*white");
+  std::vector<std::string> textures;
+  for (const HostCall& c : host.Calls("LoadTexture")) textures.push_back(Str(c.args[0]));
+  // The white texture, then the spectator bar's VidInit.
+  EXPECT_EQ(textures, (std::vector<std::string>{
+                          "*white", "gfx/form/timer.tga", "gfx/form/640_checked.tga",
+                          "gfx/form/1920_arrowdown.tga", "gfx/form/1920_arrowup.tga",
+                          "gfx/form/1920_arrowleft.tga", "gfx/form/1920_arrowright.tga"}));
   EXPECT_EQ(host.Console(HostChannel::kError), "");
 
   // A second video mode keeps the list and loads only the handles again.
