@@ -726,6 +726,34 @@ TEST_F(ObserverBarTest, MissingTexturesAreSkippedInTheMenus) {
   EXPECT_NE(Find("Picture-in-Picture").x, -1);
 }
 
+TEST_F(ObserverBarTest, ShutdownFreesEachLoadedTextureOnce) {
+  host.ClearCalls();
+  Gui().VidInit();
+  ASSERT_EQ(host.Calls("LoadTexture").size(), 6u);
+  const std::vector<int> handles = {Gui().m_TimerTexture,     Gui().m_CheckTexture,
+                                    Gui().m_ArrowDownTexture, Gui().m_ArrowUpTexture,
+                                    Gui().m_ArrowLeftTexture, Gui().m_ArrowRightTexture};
+  host.ClearCalls();
+  Gui().Shutdown();
+  std::vector<int> freed;
+  for (const HostCall& c : host.Calls("FreeTexture"))
+    freed.push_back(static_cast<int>(std::get<long long>(c.args[0])));
+  EXPECT_EQ(freed, handles);
+
+  // Freed handles are forgotten: a second shutdown frees nothing, nor does one
+  // after loads that failed.
+  host.ClearCalls();
+  Gui().Shutdown();
+  EXPECT_TRUE(host.Calls("FreeTexture").empty());
+  host.Render().Set(host_slot::LoadTexture,
+                    +[](const char*, const unsigned char*, int, int) { return 0; });
+  ASSERT_EQ(HUD_GetRenderInterface(37, reinterpret_cast<RenderApi*>(host.Render().Data()), nullptr),
+            1);
+  Gui().VidInit();
+  Gui().Shutdown();
+  EXPECT_TRUE(host.Calls("FreeTexture").empty());
+}
+
 // ---- health messages ----------------------------------------------------------
 
 TEST_F(ObserverBarTest, HealthMessagesWriteOnlyPlayersRecords) {
