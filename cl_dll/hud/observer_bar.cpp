@@ -118,22 +118,6 @@ int Y(float f) { return static_cast<int>(static_cast<float>(ScreenHeight()) * f)
 
 bool SettingOn(const ConsoleVariable* var) { return SpectatorSetting(var) != 0.0f; }
 
-// The scoreboard's team colours, scaled to bytes.
-HudRgb TargetTeamColor(int team) {
-  switch (team) {
-    case kTeamTerrorist:
-      return {255, static_cast<int>(0.25f * 255), static_cast<int>(0.25f * 255)};
-    case kTeamCt:
-      return {static_cast<int>(0.6f * 255), static_cast<int>(0.8f * 255), 255};
-    case kTeamUnassigned:
-    case kTeamSpectator:
-      return {255, static_cast<int>(0.7f * 255), 0};
-    default:
-      return {static_cast<int>(0.8f * 255), static_cast<int>(0.8f * 255),
-              static_cast<int>(0.8f * 255)};
-  }
-}
-
 // The health byte of a message; 255 when the message lacks it.
 int MessageByte(const void* data, int size, int index) {
   return data != nullptr && size > index ? static_cast<const unsigned char*>(data)[index] : 255;
@@ -509,6 +493,6 @@ void CHudSpectatorGui::DrawTargetText() {
   const int x = static_cast<int>(static_cast<float>(w) * 0.5f - static_cast<float>(width) * 0.5f);
   const int y = static_cast<int>(static_cast<float>(Y(0.9f)) -
                                  static_cast<float>(CharHeight()) * 0.5f);
-  const HudRgb c = TargetTeamColor(g_PlayerHudInfo[target].team);
+  const HudRgb c = Scoreboard_TeamColor(g_PlayerHudInfo[target].team);
   HudDraw_String(x, y, w, m_TargetText, c.r, c.g, c.b, 0.0f);
 }

@@ -72,3 +72,7 @@ struct ScreenSafeRect {
   int x, y, width, height;
 };
 ScreenSafeRect UTIL_ScreenSafeRect();
+
+struct HudRgb;
+// The board's colour of a team number: 1 red, 2 blue, 0 and 3 orange, others grey.
+HudRgb Scoreboard_TeamColor(int teamNumber);

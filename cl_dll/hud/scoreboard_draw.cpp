@@ -34,24 +34,6 @@ float Fraction(const char* text) {
   return value < 1.0 ? static_cast<float>(value) : 1.0f;
 }
 
-struct Rgb8 {
-  int r, g, b;
-};
-
-Rgb8 TeamColor(int teamNumber) {
-  switch (teamNumber) {
-    case 1:
-      return {255, 63, 63};
-    case 2:
-      return {153, 204, 255};
-    case 0:
-    case 3:
-      return {255, 178, 0};
-    default:
-      return {204, 204, 204};
-  }
-}
-
 int RowY(float row) {
   return static_cast<int>(static_cast<float>(g_ScoreboardLayout.yStart) + row * kRowHeight);
 }
@@ -62,11 +44,11 @@ bool ShowsStats(const char* filter) {
   return filter == nullptr || Str_CompareNoCase(filter, "SPECTATOR") != 0;
 }
 
-void DrawRight(const ScoreboardColumn& column, int y, const char* text, Rgb8 c) {
+void DrawRight(const ScoreboardColumn& column, int y, const char* text, HudRgb c) {
   HudDraw_StringRight(column.right, y, 0, text, c.r, c.g, c.b, 0.0f);
 }
 
-void DrawNumber(const ScoreboardColumn& column, int y, const char* format, int value, Rgb8 c) {
+void DrawNumber(const ScoreboardColumn& column, int y, const char* format, int value, HudRgb c) {
   char text[32];
   Str_Format(text, sizeof(text), format, value);
   DrawRight(column, y, text, c);
@@ -99,6 +81,20 @@ void LayOutColumns() {
 }
 
 }  // namespace
+
+HudRgb Scoreboard_TeamColor(int teamNumber) {
+  switch (teamNumber) {
+    case kTeamTerrorist:
+      return {255, 63, 63};
+    case kTeamCt:
+      return {153, 204, 255};
+    case kTeamUnassigned:
+    case kTeamSpectator:
+      return {255, 178, 0};
+    default:
+      return {204, 204, 204};
+  }
+}
 
 ScreenSafeArea UTIL_ScreenSafeArea() {
   ScreenSafeArea area = {};
@@ -217,7 +213,7 @@ int CHudScoreboard::Draw(float time) {
   Str_CopyBounded(title, source, sizeof(title));
   const int titleY = l.yStart + 5;
   HudDraw_String(l.name.left, titleY, l.name.right, title, kTitleR, kTitleG, kTitleB, 0.0f);
-  const Rgb8 orange{kTitleR, kTitleG, kTitleB};
+  const HudRgb orange{kTitleR, kTitleG, kTitleB};
   for (const ScoreboardColumn* c : {&l.health, &l.money, &l.score, &l.deaths, &l.ping})
     DrawRight(*c, titleY, c->title, orange);
   g_Engine.FillRectangle(l.xStart, l.yStart + 30, width, 1, kTitleR, kTitleG, kTitleB, 255);
@@ -248,7 +244,7 @@ float CHudScoreboard::DrawPlayers(float row, int xOffset, const char* teamFilter
 
     const PlayerHudInfo& info = g_PlayerHudInfo[best];
     const float* team = UTIL_PlayerTeamColor(best);
-    const Rgb8 c{static_cast<int>(team[0] * 255.0f), static_cast<int>(team[1] * 255.0f),
+    const HudRgb c{static_cast<int>(team[0] * 255.0f), static_cast<int>(team[1] * 255.0f),
                  static_cast<int>(team[2] * 255.0f)};
     if (g_PlayerInfo[best].thisPlayer != 0)
       g_Engine.FillRectangleBlend(l.xStart, y, l.xEnd - l.xStart, kRowHeight, 255, 255, 255, 15);
@@ -333,7 +329,7 @@ void CHudScoreboard::DrawTeams(float row) {
     if (y > l.yEnd) break;
 
     TeamHudInfo& entry = g_TeamHudInfo[best];
-    const Rgb8 c = TeamColor(entry.teamNumber);
+    const HudRgb c = Scoreboard_TeamColor(entry.teamNumber);
     const char* key =
         entry.players == 1 ? "#Tacops_ScoreBoard_Player" : "#Tacops_ScoreBoard_Players";
     char templ[32];
