@@ -39,7 +39,7 @@ enum : int {
   kInsetMapChase = 5,
 };
 
-constexpr int kChaseTraces = 8;          // players passed through, at most, plus one
+constexpr int kChaseTraces = 8;          // traces at most: seven blockers passed, the eighth stops
 constexpr int kChaseHull = 2;            // a point
 constexpr float kChaseWallGap = 8.0f;    // the camera keeps off the surface it hit
 constexpr short kSolidBsp = 4;           // a brush entity: blocks like the world

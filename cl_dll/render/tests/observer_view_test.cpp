@@ -388,10 +388,29 @@ TEST_F(ObserverViewTest, DirectedCameraTurnsTowardsTheSecondTarget) {
   V_ComputeChaseView(kLocal, nullptr, origin, angles);
   ExpectVec(angles, {0, 90, 0}, 1e-4, "angles");
   ExpectVec(g_ViewLastAngles, {0, 90, 0}, 1e-4, "last angles");
-  // Index 1 names no second target: straight down again.
-  g_ObserverTarget2 = 1;
-  V_ComputeChaseView(kLocal, nullptr, origin, angles);
-  ExpectVec(angles, {90, 0, 0}, 1e-4, "no second");
+  // Indices 1 and below name no second target: straight down again.
+  for (int second : {1, -5}) {
+    g_ObserverTarget2 = second;
+    Set(g_ViewLastAngles, {0, 90, 0});
+    V_ComputeChaseView(kLocal, nullptr, origin, angles);
+    ExpectVec(angles, {90, 0, 0}, 1e-4, "no second");
+  }
+}
+
+// A frame time from the engine that is negative or not a number neither
+// turns the camera backwards nor loses it.
+TEST_F(ObserverViewTest, BadFrameTimesKeepTheCameraWhereItWas) {
+  g_ObserverMode = 1;
+  g_ObserverTarget = kLocal;
+  Set(host.Entity(kLocal).origin, {10, 20, 30});
+  Set(g_ViewLastAngles, {80, 0, 0});
+  for (float dt : {std::nanf(""), -1.0f}) {
+    ViewParams p = params;
+    p.frameTime = dt;
+    V_ObserverView(&p);
+    ExpectVec(p.viewAngles, {80, 0, 0}, 0, "angles");
+    EXPECT_NEAR(g_ObserverView.chaseDistance, 64, 1e-3);
+  }
 }
 
 // ---- the automatic cameras ------------------------------------------------------------------
