@@ -14,6 +14,7 @@
 #include "key_buttons.h"
 #include "module_exports.h"
 #include "observer_state.h"
+#include "observer_view.h"
 #include "player_move.h"
 #include "prediction_helpers.h"
 #include "vec_math.h"
@@ -160,10 +161,12 @@ void CView::CalcRefdef(ViewParams* params) {
     case ViewKind::kIntermission:
       IntermissionView(params);
       break;
-    // The observer and third-person views belong to the spectator code; while
-    // the module lacks them, the first-person view serves those frames.
     case ViewKind::kObserver:
+      V_ObserverView(params);
+      break;
     case ViewKind::kThirdPerson:
+      V_ThirdPersonView(params);
+      break;
     case ViewKind::kNormal:
       NormalView(params);
       break;
@@ -254,19 +257,24 @@ void CView::ViewModelAngles(const ViewParams& params, ClientEntity* viewModel) c
   }
 }
 
-void CView::SmoothStep(ViewParams* params, ClientEntity* viewModel) {
-  const float z = params->simOrigin[2];
-  if (params->smoothing == 0 && params->onGround != 0 && z - m_PrevStepHeight > 0.0f) {
-    float stepTime = params->time - m_PrevStepTime;
+float ViewStepSmoothing::Offset(const ViewParams& params, float limit) {
+  const float z = params.simOrigin[2];
+  if (params.smoothing == 0 && params.onGround != 0 && z - m_PrevHeight > 0.0f) {
+    float stepTime = params.time - m_PrevTime;
     if (stepTime < 0.0f) stepTime = 0.0f;
-    m_PrevStepHeight += stepTime * kStepRate;
-    if (m_PrevStepHeight > z) m_PrevStepHeight = z;
-    if (z - m_PrevStepHeight > kMaxStepLag) m_PrevStepHeight = z - kMaxStepLag;
-    params->viewOrigin[2] += m_PrevStepHeight - z;
-    if (viewModel != nullptr) viewModel->origin[2] += m_PrevStepHeight - z;
-  } else {
-    m_PrevStepHeight = z;
+    m_PrevHeight += stepTime * kStepRate;
+    if (m_PrevHeight > z) m_PrevHeight = z;
+    if (z - m_PrevHeight > limit) m_PrevHeight = z - limit;
+    return m_PrevHeight - z;
   }
+  m_PrevHeight = z;
+  return 0.0f;
+}
+
+void CView::SmoothStep(ViewParams* params, ClientEntity* viewModel) {
+  const float offset = m_Step.Offset(*params, kMaxStepLag);
+  params->viewOrigin[2] += offset;
+  if (viewModel != nullptr) viewModel->origin[2] += offset;
 }
 
 void CView::RecordOrigin(const ViewParams& params) {
@@ -467,7 +475,7 @@ void CView::NormalView(ViewParams* params) {
   }
 
   // 25.
-  m_PrevStepTime = p.time;
+  m_Step.EndFrame(p.time);
   Copy3(g_ViewOrigin, p.viewOrigin);
 }
 

@@ -48,6 +48,22 @@ enum class ViewKind {
 
 inline constexpr int kViewHistorySize = 64;  // a power of two: slots are counter & (size - 1)
 
+// Step smoothing: after a step up on the ground the eye follows the origin at
+// 150 units per second, never further than a limit below it. Each view that
+// smooths keeps one, so their heights and clocks stay apart.
+class ViewStepSmoothing {
+ public:
+  // The eye's height offset for this frame: 0, or the (negative) lag behind
+  // the origin while the eye catches up a step.
+  float Offset(const ViewParams& params, float limit);
+  // The frame is done: the next catch-up counts from its time.
+  void EndFrame(float time) { m_PrevTime = time; }
+
+ private:
+  float m_PrevHeight = 0.0f;
+  float m_PrevTime = 0.0f;
+};
+
 class CView {
  public:
   void CalcRefdef(ViewParams* params);
@@ -78,8 +94,7 @@ class CView {
   double m_BobTime = 0.0;
   float m_LastBobTime = 0.0f;
   float m_LastBob = 0.0f;
-  float m_PrevStepHeight = 0.0f;
-  float m_PrevStepTime = 0.0f;
+  ViewStepSmoothing m_Step;
   OriginSample m_History[kViewHistorySize] = {};
   // Unsigned, so it wraps instead of overflowing and counter - k stays a valid
   // slot after masking, also before the history has filled.
