@@ -78,9 +78,9 @@ bool ShownInPass(int drawCycle) {
 // Whether some pass of this frame draws it: the inset is rendered whenever the
 // inset mode is not 0.
 bool ShownInFrame() {
-  return g_ObserverMode != 0 && (g_ObserverMode == kModeMapFree ||
-                                 g_ObserverMode == kModeMapChase ||
-                                 Spectator_InsetMode() >= kInsetMapFree);
+  return g_ObserverMode != 0 &&
+         (g_ObserverMode == kModeMapFree || g_ObserverMode == kModeMapChase ||
+          Spectator_InsetMode() >= kInsetMapFree);
 }
 
 void Vertex(const TriangleApi* tri, float u, float v, float x, float y, float z) {
@@ -119,12 +119,13 @@ bool CHudSpectator::LoadOverviewFile() {
   const int mapLength =
       static_cast<int>(std::strlen(level)) - kLevelFolderLength - kLevelExtensionLength;
   if (mapLength <= 0) {
-    g_Engine.ConsolePrintf("Level name %s has no map name. Using default values for overview mode.\n",
-                           level);
+    g_Engine.ConsolePrintf(
+        "Level name %s has no map name. Using default values for overview mode.\n", level);
     return false;
   }
   char fileName[kFileNameSize];
-  Str_Format(fileName, sizeof(fileName), "overviews/%.*s.txt", mapLength, level + kLevelFolderLength);
+  Str_Format(fileName, sizeof(fileName), "overviews/%.*s.txt", mapLength,
+             level + kLevelFolderLength);
   char* text = g_Engine.LoadFile(fileName, kLoadFileMode, nullptr);
   if (text == nullptr) {
     g_Engine.ConsolePrintf("Couldn't open file %s. Using default values for overiew mode.\n",
@@ -170,8 +171,8 @@ bool CHudSpectator::LoadOverviewFile() {
           // A number beyond the int range still means rotated.
           if ((ok = inBlock())) m_Overview.rotated = Str_ParseInt(token, 1);
         } else if (Is(token, "inset")) {
-          std::int32_t* fields[4] = {&m_Overview.insetX, &m_Overview.insetY,
-                                     &m_Overview.insetWidth, &m_Overview.insetHeight};
+          std::int32_t* fields[4] = {&m_Overview.insetX, &m_Overview.insetY, &m_Overview.insetWidth,
+                                     &m_Overview.insetHeight};
           for (int i = 0; ok && i < 4; ++i)
             if ((ok = inBlock())) *fields[i] = Predict_FloatToInt(Number(token));
         } else {
@@ -422,8 +423,8 @@ void CHudSpectator::DrawOverviewMarkers() {
     const float corners[4][4] = {{1, 0, 1, 1}, {0, 0, 1, -1}, {0, 1, -1, -1}, {1, 1, -1, 1}};
     for (const float* c : corners) {
       const float r = c[2] * kIconHalfSize, f = c[3] * kIconHalfSize;
-      Vertex(tri, c[0], c[1], o[0] + r * right.x + f * forward.x, o[1] + r * right.y + f * forward.y,
-             (o[2] + r * right.z + f * forward.z) * q);
+      Vertex(tri, c[0], c[1], o[0] + r * right.x + f * forward.x,
+             o[1] + r * right.y + f * forward.y, (o[2] + r * right.z + f * forward.z) * q);
     }
     tri->EndPrimitive();
     if (entity.player == 0) continue;

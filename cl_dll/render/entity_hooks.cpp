@@ -496,7 +496,8 @@ CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double
                                      TempEntity** freeList, TempEntity** activeList,
                                      int (*addVisibleEntity)(ClientEntity* ent),
                                      void (*playSound)(TempEntity* ent, float damp)) {
-  WalkTempEntities(frameTime, clientTime, gravity, freeList, activeList, addVisibleEntity, playSound);
+  WalkTempEntities(frameTime, clientTime, gravity, freeList, activeList, addVisibleEntity,
+                   playSound);
   // What the engine no longer keeps active may be freed or reused at any time:
   // the overview lets go of it now. Without a list nothing counts as active.
   g_Hud.m_Spectator.ForgetLostTempEntities(activeList != nullptr ? *activeList : nullptr);

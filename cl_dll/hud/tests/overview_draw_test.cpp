@@ -34,22 +34,26 @@ void ExpectVertex(const DrawnVertex& v, double u, double t, double x, double y, 
 TEST_F(OverviewDraw, TheImageIsCutByItsFrameCount) {
   struct Case {
     const char* name;
-    int frames;  // 0: no layer model
+    int layers;
+    bool missing;  // the engine cannot load the image
+    int frames;
     size_t quads;
     const char* sprite;
   } cases[] = {
-      {"192 frames: 16 x 12", 192, 192, "overviews/de_test.bmp"},
-      {"48 frames: 8 x 6", 48, 48, "overviews/de_test.bmp"},
-      {"11 frames: nothing", 11, 0, ""},
-      {"no layer: 8 x 6 placeholder tiles", 0, 48, "sprites/tile.spr"},
+      {"192 frames: 16 x 12", 1, false, 192, 192, "overviews/de_test.bmp"},
+      {"48 frames: 8 x 6", 1, false, 48, 48, "overviews/de_test.bmp"},
+      {"11 frames: nothing", 1, false, 11, 0, ""},
+      {"no layer: 8 x 6 placeholder tiles", 0, false, 0, 48, "sprites/tile.spr"},
+      {"an image the engine cannot load: placeholder tiles", 1, true, 192, 48, "sprites/tile.spr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OverviewMapInfo& o = Spectator().m_Overview;
     o.zoom = 1.0f;
-    o.layerCount = c.frames > 0 ? 1 : 0;
+    o.layerCount = c.layers;
     Str_CopyBounded(o.layerImage[0], "overviews/de_test.bmp", sizeof(o.layerImage[0]));
     host.SetSpriteFrames("overviews/de_test.bmp", c.frames);
+    host.mapSpritesMissing = c.missing;
     Spectator().LoadOverviewSprite();
     host.ClearCalls();
     Spectator().DrawOverviewBackground();
@@ -59,7 +63,8 @@ TEST_F(OverviewDraw, TheImageIsCutByItsFrameCount) {
       EXPECT_EQ(quads[i].type, 2);
       EXPECT_EQ(quads[i].sprite, c.sprite);
       // The image's frames in drawing order; the placeholder always frame 0.
-      EXPECT_EQ(quads[i].frame, c.frames > 0 ? static_cast<long long>(i) : 0);
+      EXPECT_EQ(quads[i].frame,
+                c.sprite == std::string("sprites/tile.spr") ? 0 : static_cast<long long>(i));
       EXPECT_EQ(quads[i].vertices.size(), 4u);
     }
     const std::vector<HostCall> calls = host.Calls();
@@ -118,7 +123,8 @@ TEST_F(OverviewDraw, QuadCornersOfRotatedAndUnrotatedImages) {
     const std::vector<DrawnPrimitive> quads = Primitives();
     ASSERT_EQ(quads.size(), 48u);
     for (int i = 0; i < 4; ++i)
-      ExpectVertex(quads[0].vertices[i], c.first[i][0], c.first[i][1], c.first[i][2], c.first[i][3], z);
+      ExpectVertex(quads[0].vertices[i], c.first[i][0], c.first[i][1], c.first[i][2], c.first[i][3],
+                   z);
     EXPECT_NEAR(quads[1].vertices[0].x, c.second[0], kTolerance);
     EXPECT_NEAR(quads[1].vertices[0].y, c.second[1], kTolerance);
     EXPECT_NEAR(quads[47].vertices[2].x, c.last[0], kTolerance);

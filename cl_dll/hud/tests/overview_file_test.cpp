@@ -82,16 +82,10 @@ TEST_F(OverviewFile, GrammarMessagesAndWhatEachFileLeaves) {
       {"an empty file keeps the defaults", "", true, "", Expected{}},
       {"a zoom of 0 keeps 1", "global { zoom 0 }", true, "", Expected{}},
       {"a negative zoom keeps 1", "global { zoom -2 }", true, "", Expected{}},
-      {"a second layer is refused",
-       "layer { image a.bmp } layer { image b.bmp }",
-       false,
-       error + "( too many layers )\n",
-       firstLayer},
+      {"a second layer is refused", "layer { image a.bmp } layer { image b.bmp }", false,
+       error + "( too many layers )\n", firstLayer},
       {"an unknown key stops the parse; what was read stays",
-       "global { zoom 3 scale 2 origin 1 2 3 }",
-       false,
-       error + "(scale unknown)\n",
-       zoomOnly},
+       "global { zoom 3 scale 2 origin 1 2 3 }", false, error + "(scale unknown)\n", zoomOnly},
       {"an unknown layer key", "layer { image a.bmp size 2 }", false, error + "(size unknown)\n",
        cutLayer},
       {"a block without its brace", "global zoom 3", false, error + "(expected { )\n", Expected{}},
@@ -192,7 +186,8 @@ TEST_F(OverviewFile, TheMapImageIsLoadedForALayerOnly) {
       {"no layer", 0, "overviews/de_test.bmp", false, ""},
       {"an image outside the game", 1, "../../de_test.bmp", false,
        "Overview image ../../de_test.bmp rejected\n"},
-      {"an absolute image", 1, "/etc/de_test.bmp", false, "Overview image /etc/de_test.bmp rejected\n"},
+      {"an absolute image", 1, "/etc/de_test.bmp", false,
+       "Overview image /etc/de_test.bmp rejected\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,12 +218,14 @@ TEST_F(OverviewFile, TheTwelveSpritesAreLoadedByName) {
   host.ClearCalls();
   Spectator().LoadOverviewSprites();
   std::vector<std::string> loaded;
-  for (const HostCall& c : host.Calls("LoadSprite")) loaded.push_back(std::get<std::string>(c.args[0]));
-  EXPECT_EQ(loaded, (std::vector<std::string>{
-                        "sprites/iplayer.spr", "sprites/iplayerblue.spr", "sprites/iplayerred.spr",
-                        "sprites/iplayerdead.spr", "sprites/iplayervip.spr", "sprites/iplayerc4.spr",
-                        "sprites/tile.spr", "sprites/laserbeam.spr", "sprites/camera.spr",
-                        "sprites/ic4.spr", "sprites/ibackpack.spr", "sprites/ihostage.spr"}));
+  for (const HostCall& c : host.Calls("LoadSprite"))
+    loaded.push_back(std::get<std::string>(c.args[0]));
+  EXPECT_EQ(loaded,
+            (std::vector<std::string>{
+                "sprites/iplayer.spr", "sprites/iplayerblue.spr", "sprites/iplayerred.spr",
+                "sprites/iplayerdead.spr", "sprites/iplayervip.spr", "sprites/iplayerc4.spr",
+                "sprites/tile.spr", "sprites/laserbeam.spr", "sprites/camera.spr",
+                "sprites/ic4.spr", "sprites/ibackpack.spr", "sprites/ihostage.spr"}));
   const CHudSpectator& s = Spectator();
   EXPECT_EQ(host.SpritePath(s.m_PlayerRedSprite), "sprites/iplayerred.spr");
   EXPECT_EQ(host.SpritePath(s.m_TileSprite), "sprites/tile.spr");
