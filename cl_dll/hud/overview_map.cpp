@@ -75,12 +75,13 @@ bool ShownInPass(int drawCycle) {
   return true;
 }
 
-// Whether some pass of this frame draws it: the inset is rendered whenever the
-// inset mode is not 0.
+// Whether the inset's pass of this frame draws it: the inset is rendered
+// whenever the inset mode is not 0.
+bool ShownInInset() { return g_ObserverMode != 0 && Spectator_InsetMode() >= kInsetMapFree; }
+
+// Whether some pass of this frame draws it.
 bool ShownInFrame() {
-  return g_ObserverMode != 0 &&
-         (g_ObserverMode == kModeMapFree || g_ObserverMode == kModeMapChase ||
-          Spectator_InsetMode() >= kInsetMapFree);
+  return ShownInInset() || g_ObserverMode == kModeMapFree || g_ObserverMode == kModeMapChase;
 }
 
 void Vertex(const TriangleApi* tri, float u, float v, float x, float y, float z) {
@@ -326,7 +327,8 @@ void CHudSpectator::DrawOverviewMap() {
     }
     DrawOverviewBackground();
     DrawOverviewMarkers();
-    ExpireOverviewMarkers();
+    // The frame's icons last until its last pass that draws them.
+    if (m_DrawCycle != 0 || !ShownInInset()) ExpireOverviewMarkers();
     return;
   }
   // The other pass of this frame draws the map: gl_clear stays forced, and the
@@ -407,7 +409,10 @@ void CHudSpectator::DrawOverviewMarkers() {
   const float lineG = static_cast<float>((g_Hud.m_HudColor >> 8) & 0xFF) / 255.0f;
   const float lineB = static_cast<float>(g_Hud.m_HudColor & 0xFF) / 255.0f;
   tri->SetCullMode(kCullNone);
-  for (OverviewNamePosition& name : m_NamePositions) name.z = -1.0f;
+  // The names are drawn over the main view: the inset's projection leaves them.
+  const bool names = m_DrawCycle != 1;
+  if (names)
+    for (OverviewNamePosition& name : m_NamePositions) name.z = -1.0f;
 
   for (const OverviewMarker& marker : m_Markers) {
     if (marker.icon == 0 || marker.entity == nullptr) continue;
@@ -445,7 +450,7 @@ void CHudSpectator::DrawOverviewMarkers() {
     }
 
     // Bounded: name positions exist for players 1..64 only.
-    if (entity.index < 1 || entity.index > kOverviewPlayers) continue;
+    if (!names || entity.index < 1 || entity.index > kOverviewPlayers) continue;
     float x, y, offsetX = 0.0f, offsetY = 0.0f;
     if (!ToScreen(o, &x, &y)) continue;
     const float offset[3] = {o[0] + kNameOffset, o[1] + kNameOffset, o[2]};

@@ -266,6 +266,36 @@ TEST_F(OverviewDraw, TheInsetMapDrawsTheIconsTheMainViewDidNot) {
   EXPECT_TRUE(MarkedEntities().empty());
 }
 
+TEST_F(OverviewDraw, WithTheMapInBothPassesTheMainViewKeepsTheNames) {
+  g_ObserverMode = 5;
+  SetInset(4);
+  SetPitch(0.0f);
+  Player(2, 100, 50, 0);
+  ASSERT_TRUE(Spectator().NoteVisibleEntity(1, &host.Entity(2), "models/player.mdl"));
+  auto icons = [&]() {
+    size_t n = 0;
+    for (const DrawnPrimitive& p : Primitives()) n += p.sprite == "sprites/iplayer.spr";
+    return n;
+  };
+  const float mainEye[3] = {0, 0, 1000}, insetEye[3] = {500, 0, 300}, down[3] = {90, 0, 0};
+  host.SetView(mainEye, down);
+  Spectator().m_DrawCycle = 0;
+  HUD_DrawNormalTriangles();
+  EXPECT_EQ(icons(), 1u);
+  const OverviewNamePosition name = Spectator().m_NamePositions[2];
+  ASSERT_EQ(name.z, 1.0f);
+
+  host.ClearCalls();
+  host.SetView(insetEye, down);
+  Spectator().m_DrawCycle = 1;
+  HUD_DrawNormalTriangles();
+  EXPECT_EQ(icons(), 1u) << "the frame's icon is still there for the inset";
+  EXPECT_EQ(Spectator().m_NamePositions[2].x, name.x);
+  EXPECT_EQ(Spectator().m_NamePositions[2].y, name.y);
+  EXPECT_EQ(Spectator().m_NamePositions[2].z, 1.0f);
+  EXPECT_TRUE(MarkedEntities().empty());
+}
+
 // ---- temporary entities ----
 
 class OverviewTempEntities : public OverviewFixture {
