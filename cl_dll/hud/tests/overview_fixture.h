@@ -60,6 +60,7 @@ class OverviewFixture : public GaugeFixture {
     g_Hud.m_Spectator = CHudSpectator();
     SetPitch(0.0f);
     for (float& v : g_ViewClientAngles) v = 0.0f;
+    for (float& v : g_ViewSimOrigin) v = 0.0f;
     GaugeFixture::TearDown();
   }
 
