@@ -118,7 +118,7 @@ int CHudDeathNotice::OnDeathMsg(const char* name, int size, void* data) {
 
   m_Flags |= kHudDrawn;
   g_Hud.m_Scoreboard.RecordKill(killer, victim);
-  // The spectator overview (AddDeathMark) is told of the kill once it is part of the module.
+  g_Hud.m_Spectator.AddDeathMark(victim);
   RefreshPlayerInfo();
 
   int n = 0;

@@ -62,7 +62,7 @@ struct OverviewMarker {
 
 struct OverviewNamePosition {
   float x, y;
-  float z;  // below 0: not on screen
+  float z = -1.0f;  // below 0: not on screen
 };
 
 class CHudSpectator : public CHudBase {
@@ -108,6 +108,9 @@ class CHudSpectator : public CHudBase {
   void DrawOverviewMap();
   void DrawOverviewBackground();
   void DrawOverviewMarkers();
+  // Clears the markers of temporary entities that are no longer on the
+  // engine's active list; the temporary-entity update calls it every frame.
+  void ForgetLostTempEntities(const TempEntity* activeList);
 
   // 0 while the engine renders the main view, 1 for the inset; set by the view.
   int m_DrawCycle = 0;
@@ -155,6 +158,9 @@ class CHudSpectator : public CHudBase {
 
   bool m_GlClearForced = false;
   float m_SavedGlClear = 0.0f;
+  // Per marker slot: its entity is not one of the engine's indexed entities
+  // (a temporary one), so it is held only while the engine keeps it active.
+  bool m_MarkerTemporary[kOverviewMarkers] = {};
 
   float m_NextButtonTime = 0.0f;  // keys are ignored before this client time
   float m_ZoomSpeed = 0.0f;       // overview motion while a key is held

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hud_manager.h"
 #include "module_exports.h"
 #include "observer_state.h"
 #include "particle_manager.h"
@@ -201,8 +202,8 @@ CLIENT_EXPORT int HUD_AddEntity(int type, ClientEntity* ent, const char* modelNa
     CopyVec(ent->curState.angles, ent->angles);
   }
   if (g_ObserverMode == 0) return 1;
-  // The spectator's overview icons (CHudSpectator::NoteVisibleEntity) join here
-  // with the spectator element; its inset-mode setting is read by name.
+  g_Hud.m_Spectator.NoteVisibleEntity(type, ent, modelName);
+  // The spectator's inset-mode setting is read by name.
   if ((g_ObserverMode == kObserverInEye ||
        g_Engine.GetCvarFloat("spec_pip_internal") == static_cast<float>(kPipInEye)) &&
       ent->index == g_ObserverTarget)
@@ -425,12 +426,10 @@ void UpdateTempEntity(TempEntity& te, const TempEntFrame& f) {
     EndTempEntity(te, ct);
 }
 
-}  // namespace
-
-CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double gravity,
-                                     TempEntity** freeList, TempEntity** activeList,
-                                     int (*addVisibleEntity)(ClientEntity* ent),
-                                     void (*playSound)(TempEntity* ent, float damp)) {
+// The walk over the active list: expiry, motion, collisions and drawing.
+void WalkTempEntities(double frameTime, double clientTime, double gravity, TempEntity** freeList,
+                      TempEntity** activeList, int (*addVisibleEntity)(ClientEntity* ent),
+                      void (*playSound)(TempEntity* ent, float damp)) {
   g_ParticleGravity = static_cast<float>(gravity);
   if (g_ParticleMan != nullptr) {
     Vec3 view;
@@ -489,4 +488,17 @@ CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double
     te = next;
   }
   ev->PopMoveStates();
+}
+
+}  // namespace
+
+CLIENT_EXPORT void HUD_TempEntUpdate(double frameTime, double clientTime, double gravity,
+                                     TempEntity** freeList, TempEntity** activeList,
+                                     int (*addVisibleEntity)(ClientEntity* ent),
+                                     void (*playSound)(TempEntity* ent, float damp)) {
+  WalkTempEntities(frameTime, clientTime, gravity, freeList, activeList, addVisibleEntity,
+                   playSound);
+  // What the engine no longer keeps active may be freed or reused at any time:
+  // the overview lets go of it now. Without a list nothing counts as active.
+  g_Hud.m_Spectator.ForgetLostTempEntities(activeList != nullptr ? *activeList : nullptr);
 }

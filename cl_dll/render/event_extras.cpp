@@ -13,6 +13,7 @@ constexpr int kSmokeCloudPuffs = 20;
 constexpr float kSmokeLife = 30.0f;
 constexpr float kSmokeOpaque = 15.0f;  // seconds before the fade starts
 constexpr int kSmokeFadeRate = 18;     // render amount per second
+constexpr double kSmokeOverviewSeconds = 14.0;
 
 int RL(int low, int high) { return g_Engine.RandomLong(low, high); }
 
@@ -78,6 +79,10 @@ void EV_Handle_createsmoke(EventArgs* args) {
     TempEntity* te = g_Engine.EffectsApi->AllocTempEntityNoModel(position);
     if (te == nullptr) continue;
     SetUpCloudPuff(te, sprite, now);
+    // The cloud's place on the spectator overview, for 14 seconds from now.
+    if (i == 0)
+      g_Hud.m_Spectator.AddOverviewMarker(g_Hud.m_GasPuffSprite, &te->entity,
+                                          static_cast<double>(now) + kSmokeOverviewSeconds);
   }
 }
 

@@ -20,8 +20,8 @@ void Tri_ApplyFog() {
   tri.SetFog(color, 100.0f, 2000.0f, on);
 }
 
-// The spectator's overview map draws here once the spectator element is part of the module.
-CLIENT_EXPORT void HUD_DrawNormalTriangles() {}
+// The spectator's overview map.
+CLIENT_EXPORT void HUD_DrawNormalTriangles() { g_Hud.m_Spectator.DrawOverviewMap(); }
 
 CLIENT_EXPORT void HUD_DrawTransparentTriangles() {
   Tri_ApplyFog();

@@ -857,6 +857,7 @@ void EngineHost::InstallDefaults() {
   Host_InstallStudioDefaults(*this);
   InstallParticleServices();
   InstallExportServices();
+  InstallOverviewServices();
 }
 
 std::string EngineHost::SpritePath(int sprite) const {

@@ -324,7 +324,15 @@ class EngineHost {
   long long triangleCalls = 0;
   void SetView(const float* origin, const float* angles, float fovY = 90.0f, float aspect = 4.0f / 3.0f);
   void SetSpriteFrames(const std::string& path, int frames);
+  int SpriteFrames(const std::string& path) const;  // 1 unless SetSpriteFrames gave one
   void SetTriangleCounting(bool on);
+  // ---- spectator overview map (host_overview.cpp) ----
+  // LoadMapSprite gives a sprite model record of the engine's layout named for
+  // the image, with the frame count SetSpriteFrames gave that name (1 by
+  // default) as it was when loaded, and is recorded with the name; null while
+  // mapSpritesMissing. Overview files are served by AddFile, and the engine's
+  // setting gl_clear starts at "0".
+  bool mapSpritesMissing = false;
 
   // ---- titles (engine_host_titles.cpp) ----
   // GetTextMessage answers from a titles table that the test sets, with
@@ -369,6 +377,7 @@ class EngineHost {
   void InstallExportServices();  // host_exports.cpp
   void InstallParticleServices();  // host_particles.cpp
   void InstallScoreDefaults();  // host_scores.cpp
+  void InstallOverviewServices();  // host_overview.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
@@ -385,6 +394,7 @@ class EngineHost {
   std::unique_ptr<HostStudio> studioHost_;
   std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
   std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
+  std::shared_ptr<struct HostOverviewState> overview_;    // host_overview.cpp
   std::map<std::string, std::pair<int, int>> textureSizes_;
   friend struct HostServices;
   friend struct HostVoiceServices;

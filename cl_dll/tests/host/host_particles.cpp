@@ -95,8 +95,7 @@ void* GetSpritePointer(int sprite) {
     model.reset(new unsigned char[kModelRecordSize]());
     std::strncpy(reinterpret_cast<char*>(model.get()), path->second.c_str(), 63);
   }
-  auto frames = s.spriteFrames.find(path->second);
-  const int count = frames != s.spriteFrames.end() ? frames->second : 1;
+  const int count = H().SpriteFrames(path->second);
   std::memcpy(model.get() + kModelFrameCountAt, &count, sizeof(count));
   return model.get();
 }
@@ -170,6 +169,11 @@ void EngineHost::InstallParticleServices() {
 
 void EngineHost::SetSpriteFrames(const std::string& path, int frames) {
   particles_->spriteFrames[path] = frames;
+}
+
+int EngineHost::SpriteFrames(const std::string& path) const {
+  auto frames = particles_->spriteFrames.find(path);
+  return frames != particles_->spriteFrames.end() ? frames->second : 1;
 }
 
 void EngineHost::SetView(const float* origin, const float* angles, float fovY, float aspect) {
