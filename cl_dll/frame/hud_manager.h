@@ -13,6 +13,7 @@
 #include "hud_base.h"
 #include "menu.h"
 #include "observer_hud.h"
+#include "overlays.h"
 #include "radar.h"
 #include "radio.h"
 #include "round_status.h"
@@ -136,12 +137,16 @@ class CHud {
   CHudTextMessage m_TextMessage;
   CHudStatusIcons m_StatusIcons;
   CHudScoreboard m_Scoreboard;
+  CHudMOTD m_MOTD;
   CHudMoney m_Money;
   CHudTimer m_Timer;
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
+  CHudSniperScope m_SniperScope;
+  CHudNVG m_NVG;
   CHudRadar m_Radar;
   CHudSpectator m_Spectator;
+  CHudScenario m_Scenario;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;
