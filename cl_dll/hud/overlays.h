@@ -85,7 +85,7 @@ class CHudScenario : public CHudBase {
 
   int OnScenario(const char* name, int size, void* data);
 
-  std::int32_t m_SpriteIndex = -1;
+  std::int32_t m_SpriteIndex = 0;
   std::int32_t m_SpriteHandle = 0;  // 0: nothing to draw
   SpriteRect m_SpriteRect = {};
   std::int32_t m_Alpha = 0;
