@@ -610,6 +610,24 @@ inline void DynamicLight_Set(DynamicLight* light, const float* origin, float rad
   std::memcpy(bytes + kDynamicLightDieOffset, &die, sizeof(die));
 }
 
+// Moves a light the module holds across frames; the night vision's follows the player.
+inline void DynamicLight_Place(DynamicLight* light, const float* origin, float radius) {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(light);
+  std::memcpy(bytes, origin, 3 * sizeof(float));
+  std::memcpy(bytes + kDynamicLightRadiusOffset, &radius, sizeof(radius));
+}
+
+inline float DynamicLight_Die(const DynamicLight* light) {
+  float die;
+  std::memcpy(&die, reinterpret_cast<const unsigned char*>(light) + kDynamicLightDieOffset,
+              sizeof(die));
+  return die;
+}
+
+inline void DynamicLight_SetDie(DynamicLight* light, float die) {
+  std::memcpy(reinterpret_cast<unsigned char*>(light) + kDynamicLightDieOffset, &die, sizeof(die));
+}
+
 // The record an event hook receives (72 bytes), owned by the engine for the
 // duration of the call. Everything in it comes from the server.
 struct EventArgs {

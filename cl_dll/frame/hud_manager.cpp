@@ -102,6 +102,8 @@ struct HudElementEntry {
 };
 
 constexpr HudElementEntry kHudElements[] = {
+    {[](CHud& hud) -> CHudBase& { return hud.m_SniperScope; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_NVG; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Ammo; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Health; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Radio; }, -1},
@@ -112,6 +114,7 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_Battery; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_StatusIcons; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Radar; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Scenario; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_SayText; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
@@ -119,6 +122,7 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_StatusBar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_DeathNotice; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_TextMessage; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_MOTD; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_ProgressBar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Menu; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_SpectatorGui; }, 2},
@@ -190,11 +194,13 @@ int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 }  // namespace
 
+// The message of the day's text starts empty (null) with its element.
 CHud::CHud() = default;
 
 CHud::~CHud() {
   ForgetSpriteList();
   DeleteDrawList();
+  m_MOTD.m_Text.Free();
 }
 
 void CHud::AddElement(CHudBase* element) {

@@ -14,6 +14,7 @@
 #include "menu.h"
 #include "observer_bar.h"
 #include "observer_hud.h"
+#include "overlays.h"
 #include "radar.h"
 #include "radio.h"
 #include "round_status.h"
@@ -137,13 +138,17 @@ class CHud {
   CHudTextMessage m_TextMessage;
   CHudStatusIcons m_StatusIcons;
   CHudScoreboard m_Scoreboard;
+  CHudMOTD m_MOTD;
   CHudMoney m_Money;
   CHudTimer m_Timer;
   CHudRadio m_Radio;
   CHudProgressBar m_ProgressBar;
+  CHudSniperScope m_SniperScope;
+  CHudNVG m_NVG;
   CHudRadar m_Radar;
   CHudSpectatorGui m_SpectatorGui;
   CHudSpectator m_Spectator;
+  CHudScenario m_Scenario;
 
   ScreenInfo m_ScreenInfo = {};
   int m_VidWidth = 0;

@@ -224,10 +224,17 @@ void CHudAmmo::DrawCrosshair() {
   }
   if (g_LocalShotCount > 600) g_LocalShotCount = 1;
 
-  // Night vision (red, opaque bars) takes over colour and translucency once
-  // its element is part of the module.
-  RefreshCrosshairColor();
-  RefreshCrosshairTranslucency();
+  // Night vision draws the bars red and opaque. The settings are not read
+  // meanwhile, so their colour and translucency come back once it is off.
+  const bool nightVision = g_Hud.m_NVG.IsOn();
+  if (nightVision) {
+    m_CrosshairR = 250;
+    m_CrosshairG = 50;
+    m_CrosshairB = 50;
+  } else {
+    RefreshCrosshairColor();
+    RefreshCrosshairTranslucency();
+  }
   RefreshCrosshairSize();
   m_LastShotCount = g_LocalShotCount;
 
@@ -253,7 +260,7 @@ void CHudAmmo::DrawCrosshair() {
   const int cy = sh / 2;
   const float fl = static_cast<float>(length);
   void (*fill)(int, int, int, int, int, int, int, int) =
-      m_Translucent ? g_Engine.FillRectangle : g_Engine.FillRectangleBlend;
+      m_Translucent != 0 && !nightVision ? g_Engine.FillRectangle : g_Engine.FillRectangleBlend;
   const int r = m_CrosshairR, g = m_CrosshairG, b = m_CrosshairB, a = m_CrosshairAlpha;
   fill(static_cast<int>(cx - distance - fl + 1.0f), cy, length, 1, r, g, b, a);
   fill(static_cast<int>(cx + distance), cy, length, 1, r, g, b, a);

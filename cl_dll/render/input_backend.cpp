@@ -103,11 +103,17 @@ void IN_MoveFromEvents(float frameTime, UserCommand* cmd, bool localPlayerDead) 
   e.lookYaw *= k;
   e.lookPitch *= k;
 
-  view[0] += e.lookPitch;
-  view[1] += e.lookYaw;
-  if (onLadder && (ladderMode == 0.0f || ladderMode == 1.0f)) {
-    if (ladderMode == 1.0f) view[1] -= e.moveSide * kLadderTurnPerSide;
-    e.moveSide = 0.0f;
+  CHudMOTD& motd = g_Hud.m_MOTD;
+  if (!motd.IsHiddenBySetting() && motd.IsShown()) {
+    // The look pitch scrolls the shown message of the day; the view stays.
+    motd.m_ScrollPos += e.lookPitch;
+  } else {
+    view[0] += e.lookPitch;
+    view[1] += e.lookYaw;
+    if (onLadder && (ladderMode == 0.0f || ladderMode == 1.0f)) {
+      if (ladderMode == 1.0f) view[1] -= e.moveSide * kLadderTurnPerSide;
+      e.moveSide = 0.0f;
+    }
   }
 
   const float pitchDown = IN_CvarValue(g_KeyInputSettings.pitchDown);

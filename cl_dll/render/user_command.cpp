@@ -70,6 +70,11 @@ int IN_CollectButtonBits(int resetEdges) {
   int bits = 0;
   for (const ButtonBit& b : kButtonBits)
     if ((b.button->state & (kKeyHeld | kKeyPressed)) != 0) bits |= b.bit;
+  // While the message of the day is shown, attack closes it instead of firing.
+  if ((bits & kCmdAttack) != 0 && g_Hud.m_MOTD.IsShown()) {
+    g_Hud.m_MOTD.Reset();
+    bits &= ~kCmdAttack;
+  }
   if (g_InputCancel != 0) bits |= kCmdCancel;
   if (g_Hud.m_Scoreboard.IsVisible()) bits |= kCmdScore;
   if (resetEdges != 0)
@@ -107,8 +112,14 @@ void CL_BuildUserCommand(float frameTime, UserCommand* cmd, int active, bool loc
     cmd->upMove -= upSpeed * KB_KeyState(g_InMoveDown);
 
     if (!KB_IsHeld(g_InKlook)) {
-      cmd->forwardMove += IN_CvarValue(s.forwardSpeed) * KB_KeyState(g_InForward);
-      cmd->forwardMove -= IN_CvarValue(s.backSpeed) * KB_KeyState(g_InBack);
+      if (g_Hud.m_MOTD.IsShown()) {
+        // Forward and back scroll the shown message of the day; nothing moves.
+        const float back = KB_KeyState(g_InBack);
+        g_Hud.m_MOTD.m_ScrollPos = back + (g_Hud.m_MOTD.m_ScrollPos - KB_KeyState(g_InForward));
+      } else {
+        cmd->forwardMove += IN_CvarValue(s.forwardSpeed) * KB_KeyState(g_InForward);
+        cmd->forwardMove -= IN_CvarValue(s.backSpeed) * KB_KeyState(g_InBack);
+      }
     }
 
     IN_MoveFromEvents(frameTime, cmd, localPlayerDead);

@@ -66,6 +66,7 @@ const std::vector<std::string> kManagerMessages = {
 
 // The elements' messages, in draw order, after the manager's.
 const std::vector<std::string> kElementMessages = {
+    "NVGToggle",                                             // night vision
     "CurWeapon",  "WeaponList", "AmmoPickup",  "WeapPickup", "ItemPickup", "HideWeapon",
     "AmmoX",      "Crosshair",  "Brass",
     "Health",     "Damage",     "ScoreAttrib", "ClCorpse", "HealthInfo", "Account",
@@ -74,8 +75,10 @@ const std::vector<std::string> kElementMessages = {
     "Money",      "BlinkAcct",                               // money
     "SecAmmoVal", "SecAmmoIcon", "Train",      "Battery",  "ArmorType",  "StatusIcon",
     "Radar",      "HostageK",   "HostagePos", "BombDrop",   "BombPickup", "Location",  // radar
+    "Scenario",
     "SayText",    "Geiger",     "Flashlight",  "FlashBat", "HudText",    "GameTitle",
     "HudTextPro", "HudTextArgs", "StatusText", "StatusValue", "DeathMsg", "TextMsg",
+    "MOTD",
     "BarTime",    "BarTime2",   "BotProgress",               // progress bar
     "ShowMenu",   "FormMenu",   "BuyClose",    "AllowSpec",
     "SpecHealth", "SpecHealth2",                             // spectator bar
@@ -83,6 +86,7 @@ const std::vector<std::string> kElementMessages = {
 
 // The elements' settings, in draw order, after tocl_ver.
 const std::vector<Registration> kElementSettings = {
+    {"cl_fancy_nvg", "0", 1},
     {"hud_drawhistory_time", "5", 0},
     {"hud_fastswitch", "0", 1},
     {"cl_crosshair_color", "50 250 50", 1},
@@ -110,6 +114,7 @@ const std::vector<Registration> kElementSettings = {
     {"hud_deathnotice_time", "6", 1},
     {"cl_killsound", "0", 1},
     {"cl_killsound_path", "buttons/bell1.wav", 1},
+    {"cl_hide_motd", "0", 1},
     {"_extended_menus", "1", 1},
     {"cl_showpacketloss", "0", 1},
     {"cl_showplayerversion", "0", 0},
@@ -191,7 +196,8 @@ TEST_F(HudManagerTest, InitRegistersCommandsMessagesAndSettingsInOrder) {
     const auto special = std::find(commands.begin(), commands.end(), "special");
     commands.erase(commands.begin(), special);
     EXPECT_EQ(commands, (std::vector<std::string>{
-                            "special", "gunsmoke", "slot1", "slot2", "slot3", "slot4", "slot5",
+                            "special", "gunsmoke", "+nvgadjust", "-nvgadjust", "nvgadjustup",
+                            "nvgadjustdown", "slot1", "slot2", "slot3", "slot4", "slot5",
                             "slot6", "slot7", "slot8", "slot9", "slot10", "cancelselect",
                             "invnext", "invprev", "adjust_crosshair", "rebuy", "autobuy",
                             "drawradar", "hideradar", "client_buy_open", "client_buy_close",
@@ -305,9 +311,12 @@ TEST_F(HudManagerTest, VidInitKeepsOnly640EntriesAndLoadsTheirSprites) {
   EXPECT_EQ(loaded, expected);
   std::vector<std::string> textures;
   for (const HostCall& c : host.Calls("LoadTexture")) textures.push_back(Str(c.args[0]));
-  // The white texture, then the spectator bar's VidInit.
+  // The white texture, then the sniper scope's arcs, first on the draw list,
+  // then the spectator bar's.
   EXPECT_EQ(textures, (std::vector<std::string>{
-                          "*white", "gfx/form/timer.tga", "gfx/form/640_checked.tga",
+                          "*white", "sprites/scope_arc_nw.tga", "sprites/scope_arc_ne.tga",
+                          "sprites/scope_arc.tga", "sprites/scope_arc_sw.tga",
+                          "gfx/form/timer.tga", "gfx/form/640_checked.tga",
                           "gfx/form/1920_arrowdown.tga", "gfx/form/1920_arrowup.tga",
                           "gfx/form/1920_arrowleft.tga", "gfx/form/1920_arrowright.tga"}));
   EXPECT_EQ(host.Console(HostChannel::kError), "");

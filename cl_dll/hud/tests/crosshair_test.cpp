@@ -190,6 +190,26 @@ TEST_F(CrosshairTest, ColourAndTranslucencySettings) {
   EXPECT_EQ(Frame().size(), 4u);
 }
 
+TEST_F(CrosshairTest, NightVisionDrawsRedOpaqueBarsUntilItIsOff) {
+  host.SetCvar("cl_crosshair_color", "10 20 30");
+  ASSERT_EQ(Frame().size(), 4u);  // translucent by default
+  ASSERT_EQ(host.SendMessage("NVGToggle", {1}), 1);
+  const std::vector<std::vector<long long>> red = Frame("FillRectangleBlend");
+  ASSERT_EQ(red.size(), 4u);
+  for (const std::vector<long long>& bar : red)
+    EXPECT_EQ(std::vector<long long>(bar.begin() + 4, bar.begin() + 7),
+              (std::vector<long long>{250, 50, 50}));
+  EXPECT_TRUE(host.Calls("FillRectangle").empty());
+
+  // The settings, also one changed meanwhile, take over again once it is off.
+  host.SetCvar("cl_crosshair_color", "40 50 60");
+  ASSERT_EQ(host.SendMessage("NVGToggle", {0}), 1);
+  const std::vector<std::vector<long long>> bars = Frame();
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(std::vector<long long>(bars[0].begin() + 4, bars[0].begin() + 7),
+            (std::vector<long long>{40, 50, 60}));
+}
+
 TEST_F(CrosshairTest, AdjustCrosshairStepsThroughTheColours) {
   struct Case {
     const char* command;

@@ -845,6 +845,7 @@ void EngineHost::InstallDefaults() {
   InstallVoiceDefaults();
   InstallTitleServices();
   InstallScoreDefaults();
+  InstallOverlayServices();
 
   // The engine's own settings that the module reads.
   SetCvar("host_ver", "4190");

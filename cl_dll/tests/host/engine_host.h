@@ -301,6 +301,10 @@ class EngineHost {
   // right, bottom fractions) while windowInsetsPresent, else null; recorded.
   bool windowInsetsPresent = false;
   float windowInsets[4] = {};
+  // ---- message of the day, night vision, scope and scenario (host_overlays.cpp) ----
+  // RenderApi::LoadTexture answers 0, still recorded, for a name listed in
+  // missingTextures (a texture file the game lacks); other names as before.
+  std::vector<std::string> missingTextures;
   // ---- studio models, player records and draw state (host_studio.h) ----
   HostStudio& StudioHost() { return *studioHost_; }
   // ---- particles and weather (host_particles.cpp) ----
@@ -378,6 +382,7 @@ class EngineHost {
   void InstallParticleServices();  // host_particles.cpp
   void InstallScoreDefaults();  // host_scores.cpp
   void InstallOverviewServices();  // host_overview.cpp
+  void InstallOverlayServices();  // host_overlays.cpp
 
   HostModule* module_ = nullptr;
   std::string modulePath_;
