@@ -212,9 +212,10 @@ class BusyHud {
     UpdateClientData(time);
     Redraw(time);
   }
-  void UpdateClientData(float time) {
+  void UpdateClientData(float time) { UpdateClientData(time, 0x80000000u | WeaponBits()); }
+  void UpdateClientData(float time, unsigned weaponBits) {
     HudClientData data = {{100.0f, 200.0f, 30.0f}, {5.0f, 90.0f, 0.0f},
-                          static_cast<int>(0x80000000u | WeaponBits()), 0.0f};
+                          static_cast<int>(weaponBits), 0.0f};
     host_.Client<int (*)(HudClientData*, float)>(host_slot::HUD_UpdateClientData)(&data, time);
   }
   void Redraw(float time) { host_.Client<int (*)(float, int)>(host_slot::HUD_Redraw)(time, 0); }

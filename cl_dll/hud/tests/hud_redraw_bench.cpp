@@ -1,14 +1,15 @@
-// One HUD_Redraw (with the HUD_UpdateClientData before it) of a busy frame of
-// the built module: 32 players on the scoreboard, which is shown, a full
-// weapon list with the menu open, a full chat, four death notices, a title and
-// every other element that the messages of busy_hud.h wake. The stand-in runs
-// in its counting modes, so its slots record nothing. The clock runs at 100
-// frames a second through a window of four seconds after the messages and then
-// starts the window again, so that every frame shows the same busy state.
-// Reported: time per frame, the engine calls per frame and the heap
-// allocations (malloc, calloc, realloc and operator new) per steady frame.
-// TC_BENCH_TRACE_ALLOCS=1 prints the call stack of the first steady-frame
-// allocations. Built against the GNU C library only, whose allocator it wraps.
+// HUD_Redraw of a busy frame of the built module, alone and after the
+// HUD_UpdateClientData of the frame: 32 players on the scoreboard, which is
+// shown, a full weapon list with the menu open, a full chat, four death
+// notices, a title and every other element that the messages of busy_hud.h
+// wake. The stand-in runs in its counting modes, so its slots record nothing.
+// The clock runs at 100 frames a second through a window of four seconds after
+// the messages and then starts the window again, so that every frame shows the
+// same busy state. Reported: time per frame, the engine calls per frame and
+// the heap allocations (malloc, calloc, realloc and operator new) per steady
+// frame. TC_BENCH_TRACE_ALLOCS=1 prints the call stack of the first
+// steady-frame allocations. Built against the GNU C library only, whose
+// allocator it wraps.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -110,7 +111,10 @@ Bench& TheBench() {
   return *bench;
 }
 
-void BM_BusyRedraw(benchmark::State& state) {
+// Runs `frame` once per iteration with the frame number, then reports the
+// allocations and engine calls per frame.
+template <class Frame>
+void RunFrames(benchmark::State& state, Frame frame) {
   Bench& b = TheBench();
   if (!b.ready) {
     state.SkipWithError("the busy HUD could not be set up (see the messages above)");
@@ -119,8 +123,8 @@ void BM_BusyRedraw(benchmark::State& state) {
   if (std::getenv("TC_BENCH_TRACE_ALLOCS") != nullptr) g_TraceLeft = 8;
   const long long allocationsBefore = g_Allocations.load();
   const long long callsBefore = b.host.hudCalls + b.host.triangleCalls;
-  long long frame = 0;
-  for (auto _ : state) b.hud.Frame(FrameTime(++frame));
+  long long n = 0;
+  for (auto _ : state) frame(b, FrameTime(++n));
   g_TraceLeft = 0;
   const double frames = static_cast<double>(state.iterations());
   state.counters["allocs/frame"] = static_cast<double>(g_Allocations.load() - allocationsBefore) / frames;
@@ -128,7 +132,18 @@ void BM_BusyRedraw(benchmark::State& state) {
       static_cast<double>(b.host.hudCalls + b.host.triangleCalls - callsBefore) / frames;
   if (b.host.TrapCount() != 0) state.SkipWithError("a stand-in trap was called");
 }
+
+// HUD_Redraw alone.
+void BM_BusyRedraw(benchmark::State& state) {
+  RunFrames(state, [](Bench& b, float time) { b.hud.Redraw(time); });
+}
 BENCHMARK(BM_BusyRedraw)->Unit(benchmark::kMicrosecond);
+
+// The whole HUD part of a frame: HUD_UpdateClientData (the elements' Think), then HUD_Redraw.
+void BM_BusyFrame(benchmark::State& state) {
+  RunFrames(state, [](Bench& b, float time) { b.hud.Frame(time); });
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

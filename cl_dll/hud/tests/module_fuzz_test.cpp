@@ -152,8 +152,14 @@ TEST_F(ModuleFuzzTest, RandomPayloadsToEveryHookedMessageNeverCrashOrHang) {
         DirectorMessage(source.Random(size, source.Below(2) == 0 ? 256 : 12));
       }
       if (source.Below(3) == 0) {
-        time += 0.05f;
-        hud.Frame(time);
+        // Mostly forward; now and then a stalled or a backward clock, and
+        // other weapons or no suit.
+        time += source.Below(8) == 0 ? -0.5f : 0.01f * static_cast<float>(source.Below(30));
+        const unsigned bits = source.Below(4) != 0 ? 0x80000000u | busy_hud::BusyHud::WeaponBits()
+                                                   : static_cast<unsigned>(source.Below(1 << 30)) *
+                                                         static_cast<unsigned>(1 + source.Below(4));
+        hud.UpdateClientData(time, bits);
+        hud.Redraw(time);
         host.ClearCalls();
       }
     }
