@@ -245,10 +245,12 @@ int CHudScoreboard::Draw(float time) {
 float CHudScoreboard::DrawPlayers(float row, int xOffset, const char* teamFilter) {
   const ScoreboardLayout& l = g_ScoreboardLayout;
   const bool stats = ShowsStats(teamFilter);
-  // The filter is matched once per player, not once per row: no team changes while the board draws.
+  // The filter is matched once per player, not once per row: no team changes
+  // while the board draws.
   bool inFilter[kMaxPlayers + 1];
   for (int i = 1; i <= kMaxPlayers; ++i)
-    inFilter[i] = teamFilter == nullptr || Str_CompareNoCase(g_PlayerHudInfo[i].teamName, teamFilter) == 0;
+    inFilter[i] =
+        teamFilter == nullptr || Str_CompareNoCase(g_PlayerHudInfo[i].teamName, teamFilter) == 0;
   for (;;) {
     int best = 0;
     for (int i = 1; i <= kMaxPlayers; ++i) {

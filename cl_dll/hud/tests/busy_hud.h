@@ -3,10 +3,11 @@
 // players in two teams with scores, a full weapon list with the weapon menu
 // open, ammunition, a full chat, four death notices, a title, the round timer,
 // money, armour, health, status icons, teammates on the radar and the team
-// scoreboard shown, on a 1920 x 1080 screen that has room for all its rows. The caller loads and binds the module; every message sent
-// is kept, so that the fuzz test can send cut-down copies of valid ones.
-// Elements added to the module later draw in the same frames, with whatever
-// the messages above give them.
+// scoreboard shown, on a 1920 x 1080 screen that has room for all its rows.
+// The caller loads and binds the module; every message sent is kept, so that
+// the fuzz test can send cut-down copies of valid ones. Elements added to the
+// module later draw in the same frames, with whatever the messages above give
+// them.
 #pragma once
 
 #include <cstdint>

@@ -92,7 +92,8 @@ struct Bench {
     hud.Start();
     hud.Fill();
     for (const busy_hud::SentMessage& m : hud.Sent())
-      if (m.answer != 1) std::fprintf(stderr, "busy state: %s answered %d\n", m.name.c_str(), m.answer);
+      if (m.answer != 1)
+        std::fprintf(stderr, "busy state: %s answered %d\n", m.name.c_str(), m.answer);
     for (long long f = 0; f < 2 * kWindowFrames; ++f) hud.Frame(FrameTime(f));
     // What one busy frame asks of the engine.
     const std::map<std::string, long long> before = host.HudCallCounts();
@@ -100,7 +101,8 @@ struct Bench {
     hud.Frame(FrameTime(0));
     std::fputs("engine calls of one busy frame:", stderr);
     for (const auto& [name, count] : host.HudCallCounts())
-      if (count != before.at(name)) std::fprintf(stderr, " %s %lld", name.c_str(), count - before.at(name));
+      if (count != before.at(name))
+        std::fprintf(stderr, " %s %lld", name.c_str(), count - before.at(name));
     std::fprintf(stderr, " (triangle slots %lld)\n", host.triangleCalls - trianglesBefore);
     ready = host.TrapCount() == 0;
   }
@@ -127,7 +129,8 @@ void RunFrames(benchmark::State& state, Frame frame) {
   for (auto _ : state) frame(b, FrameTime(++n));
   g_TraceLeft = 0;
   const double frames = static_cast<double>(state.iterations());
-  state.counters["allocs/frame"] = static_cast<double>(g_Allocations.load() - allocationsBefore) / frames;
+  state.counters["allocs/frame"] =
+      static_cast<double>(g_Allocations.load() - allocationsBefore) / frames;
   state.counters["engine calls/frame"] =
       static_cast<double>(b.host.hudCalls + b.host.triangleCalls - callsBefore) / frames;
   if (b.host.TrapCount() != 0) state.SkipWithError("a stand-in trap was called");

@@ -37,7 +37,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PayloadSource {
  public:
-  PayloadSource(std::uint32_t seed, const std::vector<busy_hud::SentMessage>& valid) : random_(seed) {
+  PayloadSource(std::uint32_t seed, const std::vector<busy_hud::SentMessage>& valid)
+      : random_(seed) {
     for (const busy_hud::SentMessage& m : valid) valid_[m.name].push_back(m.bytes);
   }
 

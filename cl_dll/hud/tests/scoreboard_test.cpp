@@ -136,7 +136,7 @@ TEST_F(ScoreboardTest, NumbersAreDrawnAsSignedDecimals) {
     Show();
     DrawBoard();
     const std::string frags = std::to_string(value), deaths = std::to_string(deathCount);
-    const std::string money = "$" + std::to_string(value < 0 ? 0 : value);
+    const std::string money = std::string("$").append(std::to_string(value < 0 ? 0 : value));
     EXPECT_EQ(Row(132), (RowTexts{{kNameX, "Alice"},
                                   {731 - 8 * static_cast<long long>(money.size()), money},
                                   {781 - 8 * static_cast<long long>(frags.size()), frags},

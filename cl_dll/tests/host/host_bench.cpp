@@ -85,7 +85,8 @@ template <int I> void CountBindTexture(int, int) { Count<I>(); }
 
 std::pair<int, int> SpriteSize(int sprite, int frame) {
   auto [it, added] = g_Bench->spriteSizes.try_emplace({sprite, frame});
-  if (added) it->second = {g_Bench->spriteWidth(sprite, frame), g_Bench->spriteHeight(sprite, frame)};
+  if (added)
+    it->second = {g_Bench->spriteWidth(sprite, frame), g_Bench->spriteHeight(sprite, frame)};
   return it->second;
 }
 template <int I> int CachedSpriteWidth(int sprite, int frame) {

@@ -14,7 +14,8 @@ TEST(HostBench, HudCountingCountsWithoutRecordingAnswersFromCachesAndRestores) {
   EngineHost host;
   host.SetSpriteSize("sprites/a.spr", 30, 40);
   host.SetCvar("hud_test", "2.5");
-  const int sprite = reinterpret_cast<int (*)(const char*)>(host.Engine().Get(hs::LoadSprite))("sprites/a.spr");
+  auto load = reinterpret_cast<int (*)(const char*)>(host.Engine().Get(hs::LoadSprite));
+  const int sprite = load("sprites/a.spr");
   host.ClearCalls();
   host.SetHudCounting(true);
   auto fill = reinterpret_cast<void (*)(int, int, int, int, int, int, int, int)>(
