@@ -165,10 +165,21 @@ TEST_F(ModuleFuzzTest, RandomPayloadsToEveryHookedMessageNeverCrashOrHang) {
       }
     }
     host.ClearConsole();
-    // Now and then the board and the weapon menu come back up.
+    // Now and then the board and the weapon menu come back up, the text mode
+    // flips, or the video mode changes as the engine reports it.
     if (round % 8 == 0) {
       host.RunCommand("+showscores");
       host.RunCommand("slot" + std::to_string(1 + round % 5));
+      host.SetCvar("hud_textmode", source.Below(2) == 0 ? "0" : "1");
+    }
+    if (round % 16 == 15) {
+      constexpr int kModes[][2] = {{320, 240}, {640, 480}, {800, 600}, {1920, 1080}};
+      const int* mode = kModes[source.Below(4)];
+      host.screenWidth = mode[0];
+      host.screenHeight = mode[1];
+      host.SetCvar("vid_width", std::to_string(mode[0]));
+      host.SetCvar("vid_height", std::to_string(mode[1]));
+      host.Client<int (*)()>(hs::HUD_VidInit)();
     }
   }
   RecordProperty("rounds", round);
