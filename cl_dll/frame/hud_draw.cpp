@@ -184,6 +184,14 @@ int HudDraw_NumberFlags(int x, int y, int flags, int number, int r, int g, int b
 int HudDraw_MapChar(int byte) {
   const unsigned char c = static_cast<unsigned char>(byte);
   if (g_HudUtf8 == 0) return c;
+  // A lone ASCII byte, which both code pages keep as it is, and the decoder
+  // left as a lone byte leaves it: the common case, without the calls.
+  if (c < 0x80 && g_MapCharState.expected == 0 &&
+      (g_ConsoleCodePage == 1251 || g_ConsoleCodePage == 1252)) {
+    g_MapCharState.code = 0;
+    g_MapCharState.seen = 0;
+    return c;
+  }
   const std::uint32_t cp = Utf8_DecodeByte(&g_MapCharState, c);
   if (cp == 0) return 0;
   if (g_ConsoleCodePage == 1251) return Unicode_ToCp1251(cp);
@@ -235,7 +243,11 @@ int HudDraw_StringRight(int x, int y, int minX, const char* text, int r, int g, 
   HudDraw_MapChar(0);
   if (text == nullptr) return x;
   Rgb color{r, g, b};
-  CUtlGrowArray<TextRun> runs;
+  // One array for every call keeps a frame free of allocations once it has
+  // grown to the longest text. A nested call (through \R below) starts only
+  // after this one has drawn its runs.
+  static CUtlGrowArray<TextRun> runs;
+  runs.Clear();
   int i = 0;
   while (!EndsText(text[i])) {
     const char c = text[i];

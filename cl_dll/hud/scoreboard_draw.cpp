@@ -48,9 +48,22 @@ void DrawRight(const ScoreboardColumn& column, int y, const char* text, HudRgb c
   HudDraw_StringRight(column.right, y, 0, text, c.r, c.g, c.b, 0.0f);
 }
 
-void DrawNumber(const ScoreboardColumn& column, int y, const char* format, int value, HudRgb c) {
+// The prefix, then the value in decimal as "%d" writes it; spelt out by hand
+// since a full board draws five numbers a row, every frame.
+void DrawNumber(const ScoreboardColumn& column, int y, const char* prefix, int value, HudRgb c) {
   char text[32];
-  Str_Format(text, sizeof(text), format, value);
+  int n = 0;
+  for (; prefix[n] != '\0' && n < 8; ++n) text[n] = prefix[n];
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) text[n++] = '-';
+  while (count > 0) text[n++] = digits[--count];
+  text[n] = '\0';
   DrawRight(column, y, text, c);
 }
 
@@ -228,13 +241,18 @@ int CHudScoreboard::Draw(float time) {
 float CHudScoreboard::DrawPlayers(float row, int xOffset, const char* teamFilter) {
   const ScoreboardLayout& l = g_ScoreboardLayout;
   const bool stats = ShowsStats(teamFilter);
+  // The filter is matched once per player, not once per row: no team changes
+  // while the board draws.
+  bool inFilter[kMaxPlayers + 1];
+  for (int i = 1; i <= kMaxPlayers; ++i)
+    inFilter[i] =
+        teamFilter == nullptr || Str_CompareNoCase(g_PlayerHudInfo[i].teamName, teamFilter) == 0;
   for (;;) {
     int best = 0;
     for (int i = 1; i <= kMaxPlayers; ++i) {
       const char* name = g_PlayerInfo[i].name;
-      if (name == nullptr || name[0] == '\0') continue;
+      if (name == nullptr || name[0] == '\0' || !inFilter[i]) continue;
       const PlayerHudInfo& info = g_PlayerHudInfo[i];
-      if (teamFilter != nullptr && Str_CompareNoCase(info.teamName, teamFilter) != 0) continue;
       if (best == 0 || info.frags > g_PlayerHudInfo[best].frags ||
           (info.frags == g_PlayerHudInfo[best].frags && info.deaths < g_PlayerHudInfo[best].deaths))
         best = i;
@@ -262,19 +280,19 @@ float CHudScoreboard::DrawPlayers(float row, int xOffset, const char* teamFilter
       if (status != nullptr) DrawRight(l.status, y, Localize_Lookup(status), c);
     }
     if (info.health >= 0 && info.isDead == 0 && CvarValue(g_Hud.m_ShowHealth) != 0.0f)
-      DrawNumber(l.health, y, "%d", info.health, c);
+      DrawNumber(l.health, y, "", info.health, c);
     if (info.money >= 0 && CvarValue(g_Hud.m_ShowMoney) != 0.0f)
-      DrawNumber(l.money, y, "$%d", info.money, c);
+      DrawNumber(l.money, y, "$", info.money, c);
     if (stats) {
-      DrawNumber(l.score, y, "%d", info.frags, c);
-      DrawNumber(l.deaths, y, "%d", info.deaths, c);
+      DrawNumber(l.score, y, "", info.frags, c);
+      DrawNumber(l.deaths, y, "", info.deaths, c);
     }
     const int ping = g_PlayerInfo[best].ping;
     const char* bot = ping > 5 ? nullptr : g_Engine.GetPlayerInfoValue(best, "*bot");
     if (bot != nullptr && bot[0] != '\0' && std::atoi(bot) >= 1)
       DrawRight(l.ping, y, "BOT", c);
     else
-      DrawNumber(l.ping, y, "%d", ping, c);
+      DrawNumber(l.ping, y, "", ping, c);
 
     g_PlayerInfo[best].name = nullptr;  // listed
     row += 1.0f;
@@ -346,12 +364,12 @@ void CHudScoreboard::DrawTeams(float row) {
                                                                    : "#Tacops_ScoreBoard_CT"),
                              count};
       Localize_Substitute(text, sizeof(text), templ, args, 2);
-      DrawNumber(l.score, y, "%d", entry.frags, c);
+      DrawNumber(l.score, y, "", entry.frags, c);
     } else {
       Str_CopyBounded(text, Localize_Lookup("#Spectators"), sizeof(text));
     }
     HudDraw_String(l.name.left, y, l.name.right, text, c.r, c.g, c.b, 0.0f);
-    DrawNumber(l.ping, y, "%d", entry.pingSum / entry.players, c);
+    DrawNumber(l.ping, y, "", entry.pingSum / entry.players, c);
     entry.drawn = 1;
     g_Engine.FillRectangle(l.xStart, RowY(row + 1.2f), l.xEnd - l.xStart, 1, c.r, c.g, c.b, 255);
     row = DrawPlayers(row + 1.2f + 0.4f, 10, entry.name);

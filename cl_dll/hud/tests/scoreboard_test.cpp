@@ -125,6 +125,27 @@ TEST_F(ScoreboardTest, RowsStopAtTheBottomOfTheBoard) {
   EXPECT_EQ(lastY, 672);
 }
 
+// The numbers are written by the board itself: signs, the int16 extremes of
+// the scores and a ping of 0 come out as decimal text does.
+TEST_F(ScoreboardTest, NumbersAreDrawnAsSignedDecimals) {
+  const int kValues[] = {0, 7, 10, -1, -32768, 32767};
+  for (int value : kValues) {
+    const int deathCount = value == -32768 ? 32767 : -value;
+    Player(1, "Alice", value, deathCount, 0);
+    g_PlayerHudInfo[1].money = value < 0 ? 0 : value;
+    Show();
+    DrawBoard();
+    const std::string frags = std::to_string(value), deaths = std::to_string(deathCount);
+    const std::string money = std::string("$").append(std::to_string(value < 0 ? 0 : value));
+    EXPECT_EQ(Row(132), (RowTexts{{kNameX, "Alice"},
+                                  {731 - 8 * static_cast<long long>(money.size()), money},
+                                  {781 - 8 * static_cast<long long>(frags.size()), frags},
+                                  {839 - 8 * static_cast<long long>(deaths.size()), deaths},
+                                  {873, "0"}}))
+        << value;
+  }
+}
+
 TEST_F(ScoreboardTest, CustomBoardTakesFractionsAndColourWithAUsageForMissingArguments) {
   ASSERT_TRUE(host.RunCommand("showscoreboard2 0.1 0.9 0.2 0.8"));
   EXPECT_EQ(host.Console(HostChannel::kConsole),

@@ -1006,6 +1006,13 @@ bool EngineHost::HasMessage(const std::string& name) const {
   return impl_->messages.count(name) != 0;
 }
 
+std::vector<std::string> EngineHost::HookedMessages() const {
+  std::vector<std::string> names;
+  for (const auto& [name, fn] : impl_->messages)
+    if (fn != nullptr) names.push_back(name);
+  return names;
+}
+
 bool EngineHost::PlayEvent(const std::string& name, void* args) {
   auto it = impl_->events.find(name);
   if (it == impl_->events.end() || it->second == nullptr) return false;

@@ -358,6 +358,22 @@ class EngineHost {
   void RemoveTitle(const std::string& name);
   std::vector<std::uint8_t> TitleRecord(const std::string& name) const;  // empty when absent
 
+  // ---- benchmarks and fuzzing (host_bench.cpp) ----
+  // SetHudCounting(true) makes the HUD's drawing, sound, console, random and
+  // spectate-only slots (and the triangle slots SetColor4ub, AddVertex,
+  // SetBrightness, the render slot BindTexture, the "WindowInsets" native
+  // object) count their calls without recording: hudCalls counts them all and
+  // HudCallCounts by slot name. RandomLong and RandomFloat answer low;
+  // GetSpriteWidth/Height and GetCvarFloat/String answer from caches filled on
+  // each first call, so that a steady frame allocates nothing in the stand-in.
+  // Set it before Bind: the module keeps copies of the tables it is given.
+  // HookedMessages (engine_host.cpp) lists the user messages hooked so far, in
+  // name order.
+  long long hudCalls = 0;
+  void SetHudCounting(bool on);
+  std::map<std::string, long long> HudCallCounts() const;
+  std::vector<std::string> HookedMessages() const;
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -400,6 +416,7 @@ class EngineHost {
   std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
   std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
   std::shared_ptr<struct HostOverviewState> overview_;    // host_overview.cpp
+  std::shared_ptr<struct HostBenchState> bench_;  // host_bench.cpp
   std::map<std::string, std::pair<int, int>> textureSizes_;
   friend struct HostServices;
   friend struct HostVoiceServices;
