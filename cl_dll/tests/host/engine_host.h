@@ -346,6 +346,14 @@ class EngineHost {
   void RemoveTitle(const std::string& name);
   std::vector<std::uint8_t> TitleRecord(const std::string& name) const;  // empty when absent
 
+  // ---- the map's entity text (host_observer.cpp) ----
+  // SetMapEntityText gives the world entity (index 0) a brush model record of
+  // the engine's layout named for the level, its entity-text pointer (byte 300)
+  // at a copy of text, or null with nullText; ClearMapModel takes the model
+  // away again (the world entity stays).
+  void SetMapEntityText(const std::string& text, bool nullText = false);
+  void ClearMapModel();
+
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> Calls(const std::string& name) const;
@@ -385,6 +393,7 @@ class EngineHost {
   std::unique_ptr<HostStudio> studioHost_;
   std::shared_ptr<struct HostTitles> titles_;  // engine_host_titles.cpp
   std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
+  std::shared_ptr<struct HostMapModel> mapModel_;        // host_observer.cpp
   std::map<std::string, std::pair<int, int>> textureSizes_;
   friend struct HostServices;
   friend struct HostVoiceServices;
