@@ -294,8 +294,9 @@ TEST_F(DirectorTest, CameraStartPrefersACameraThenThePlayerStarts) {
        "{ \"classname\" \"info_player_start\" \"origin\" \"1 1 1\" }\n"
        "{ \"classname\" \"trigger_camera\" \"origin\" \"5 6 7\" \"angles\" \"10 20 30\" }",
        {5, 6, 7}, {10, 20, 30}},
-      {"player start", "{ \"classname\" \"info_player_deathmatch\" \"origin\" \"2 2 2\" }\n"
-                       "{ \"classname\" \"info_player_start\" \"origin\" \"1 1 1\" \"angle\" \"90\" }",
+      {"player start",
+       "{ \"classname\" \"info_player_deathmatch\" \"origin\" \"2 2 2\" }\n"
+       "{ \"classname\" \"info_player_start\" \"origin\" \"1 1 1\" \"angle\" \"90\" }",
        {1, 1, 1}, {0, 90, 0}},
       {"coop start", "{ \"classname\" \"info_player_coop\" \"origin\" \"3 4 5\" }", {3, 4, 5},
        {0, 0, 0}},
@@ -312,6 +313,24 @@ TEST_F(DirectorTest, CameraStartPrefersACameraThenThePlayerStarts) {
     EXPECT_EQ(std::vector<float>(s.m_CameraStartAngles, s.m_CameraStartAngles + 3), c.angles);
     EXPECT_EQ(std::vector<float>(g_SpectatorJumpOrigin, g_SpectatorJumpOrigin + 3), c.origin);
     EXPECT_EQ(std::vector<float>(g_SpectatorJumpAngles, g_SpectatorJumpAngles + 3), c.angles);
+    EXPECT_EQ(g_SpectatorJumpPending, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, ResetPlacesTheCameraStartAlsoWithoutALevelName) {
+  host.SetMapEntityText("{ \"classname\" \"info_player_start\" \"origin\" \"1 2 3\" }");
+  for (bool nullName : {false, true}) {
+    SCOPED_TRACE(nullName);
+    if (nullName) g_Engine.GetLevelName = +[]() -> const char* { return nullptr; };
+    g_SpectatorJumpPending = 0;
+    Spectator().m_CameraStartOrigin[0] = 0.0f;
+    Spectator().Reset();
+    EXPECT_EQ(Spectator().m_CameraStartOrigin[0], 1.0f);
+    EXPECT_EQ(g_SpectatorJumpOrigin[2], 3.0f);
     EXPECT_EQ(g_SpectatorJumpPending, 1);
   }
 }
