@@ -360,6 +360,19 @@ inline int Model_SpriteFrameCount(const Model* model) {
   return count;
 }
 
+// A brush model's entity text (the map's entity blocks, the world model's
+// only): no record of the module lays it out, so it is reached here alone. It
+// is the pointer at byte 300 of the engine's model record, read by copy.
+inline constexpr std::size_t kModelEntityTextOffset = 300;
+
+inline char* Model_EntityText(const Model* model) {
+  if (model == nullptr) return nullptr;
+  char* text;
+  std::memcpy(&text, reinterpret_cast<const unsigned char*>(model) + kModelEntityTextOffset,
+              sizeof(text));
+  return text;
+}
+
 // ---- movement records --------------------------------------------------------
 // The engine's player-movement record and the records it points to. The engine
 // fills them for every command and reads the result back; only the named

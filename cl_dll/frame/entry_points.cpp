@@ -82,7 +82,9 @@ CLIENT_EXPORT void HUD_VoiceStatus(int entityIndex, int talking) {
   g_VoiceStatus.UpdateSpeakerStatus(entityIndex, talking != 0);
 }
 
-CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {}
+CLIENT_EXPORT void HUD_DirectorMessage(int size, unsigned char* data) {
+  g_Hud.m_Spectator.DirectorMessage(size, data);
+}
 
 namespace {
 

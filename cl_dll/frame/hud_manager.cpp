@@ -116,6 +116,7 @@ constexpr HudElementEntry kHudElements[] = {
     {[](CHud& hud) -> CHudBase& { return hud.m_Radar; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Scenario; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_SayText; }, -1},
+    {[](CHud& hud) -> CHudBase& { return hud.m_Spectator; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Geiger; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Flashlight; }, -1},
     {[](CHud& hud) -> CHudBase& { return hud.m_Message; }, -1},

@@ -174,6 +174,11 @@ class CHudSpectator : public CHudBase {
 inline float SpectatorSetting(const ConsoleVariable* var) { return var != nullptr ? var->value : 0.0f; }
 // The inset mode: the integer of spec_pip_internal.
 int Spectator_InsetMode();
+// A player index from the network or the engine: itself when it is 1..64,
+// else 0 (no player).
+inline int Spectator_PlayerIndex(int index) {
+  return index >= 1 && index <= kOverviewPlayers ? index : 0;
+}
 
 // Finds the first entity block of the map's entity text with the class name;
 // true with its origin and angles.

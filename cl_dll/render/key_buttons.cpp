@@ -10,6 +10,7 @@
 #include <new>
 
 #include "camera.h"
+#include "hud_manager.h"
 #include "input_backend.h"
 #include "menu_library.h"
 #include "module_exports.h"
@@ -80,6 +81,19 @@ int ArgumentValue(int fallback) {
 // The key number of the command being executed; -1 for a typed or scripted one.
 int CommandKey() { return ArgumentValue(-1); }
 
+// Buttons the spectator element also hears: the "+" command after the button
+// is down, and for the movement keys the "-" command after it is up.
+template <KeyButton& B, int Bit>
+void CmdObserverDown() {
+  KB_ButtonDown(B);
+  g_Hud.m_Spectator.ButtonsPressed(Bit);
+}
+template <KeyButton& B, int Bit>
+void CmdObserverUp() {
+  KB_ButtonUp(B);
+  g_Hud.m_Spectator.ButtonsReleased(Bit);
+}
+
 void CmdAttackUp() {
   KB_ButtonUp(g_InAttack);
   g_InputCancel = 0;
@@ -96,6 +110,10 @@ struct ButtonCommand {
 
 #define IN_BUTTON(name, button) \
   { "+" name, "-" name, KB_CmdDown<button>, KB_CmdUp<button> }
+#define IN_OBSERVED(name, button, bit) \
+  { "+" name, "-" name, CmdObserverDown<button, bit>, KB_CmdUp<button> }
+#define IN_OBSERVED_BOTH(name, button, bit) \
+  { "+" name, "-" name, CmdObserverDown<button, bit>, CmdObserverUp<button, bit> }
 
 // Registered in this order, "impulse" between the two tables.
 constexpr ButtonCommand kCommandsBeforeImpulse[] = {
@@ -103,27 +121,35 @@ constexpr ButtonCommand kCommandsBeforeImpulse[] = {
     IN_BUTTON("movedown", g_InMoveDown),
     IN_BUTTON("left", g_InLeft),
     IN_BUTTON("right", g_InRight),
-    IN_BUTTON("forward", g_InForward),
-    IN_BUTTON("back", g_InBack),
+    IN_OBSERVED_BOTH("forward", g_InForward, 0x8),
+    IN_OBSERVED_BOTH("back", g_InBack, 0x10),
     IN_BUTTON("lookup", g_InLookUp),
     IN_BUTTON("lookdown", g_InLookDown),
     IN_BUTTON("strafe", g_InStrafe),
-    IN_BUTTON("moveleft", g_InMoveLeft),
-    IN_BUTTON("moveright", g_InMoveRight),
+    IN_OBSERVED_BOTH("moveleft", g_InMoveLeft, 0x200),
+    IN_OBSERVED_BOTH("moveright", g_InMoveRight, 0x400),
     IN_BUTTON("speed", g_InSpeed),
-    {"+attack", "-attack", KB_CmdDown<g_InAttack>, CmdAttackUp},
-    IN_BUTTON("attack2", g_InAttack2),
-    IN_BUTTON("use", g_InUse),
-    IN_BUTTON("jump", g_InJump),
+    {"+attack", "-attack", CmdObserverDown<g_InAttack, 0x1>, CmdAttackUp},
+    IN_OBSERVED("attack2", g_InAttack2, 0x800),
+    IN_OBSERVED("use", g_InUse, 0x20),
+    IN_OBSERVED("jump", g_InJump, 0x2),
 };
 
 constexpr ButtonCommand kCommandsAfterImpulse[] = {
-    IN_BUTTON("klook", g_InKlook), IN_BUTTON("mlook", g_InMlook),   IN_BUTTON("jlook", g_InJlook),
-    IN_BUTTON("duck", g_InDuck),   IN_BUTTON("reload", g_InReload), IN_BUTTON("alt1", g_InAlt1),
-    IN_BUTTON("score", g_InScore), IN_BUTTON("graph", g_InGraph),   IN_BUTTON("break", g_InBreak),
+    IN_BUTTON("klook", g_InKlook),
+    IN_BUTTON("mlook", g_InMlook),
+    IN_BUTTON("jlook", g_InJlook),
+    IN_OBSERVED("duck", g_InDuck, 0x4),
+    IN_BUTTON("reload", g_InReload),
+    IN_BUTTON("alt1", g_InAlt1),
+    IN_BUTTON("score", g_InScore),
+    IN_BUTTON("graph", g_InGraph),
+    IN_BUTTON("break", g_InBreak),
 };
 
 #undef IN_BUTTON
+#undef IN_OBSERVED
+#undef IN_OBSERVED_BOTH
 
 struct InputSetting {
   const char* name;

@@ -489,6 +489,11 @@ void CView::IntermissionView(ViewParams* params) {
   Copy3(p.viewAngles, p.clientViewAngles);
   if (viewModel != nullptr) viewModel->model = nullptr;
   V_ApplyIdleSway(p.viewAngles, p.time, 1.0f);
+  // A watch-only connection looks from the map's camera start.
+  if (g_Engine.IsSpectateOnly() != 0) {
+    Copy3(p.viewOrigin, g_Hud.m_Spectator.m_CameraStartOrigin);
+    Copy3(p.viewAngles, g_Hud.m_Spectator.m_CameraStartAngles);
+  }
   Copy3(g_ViewClientAngles, p.clientViewAngles);
   Copy3(g_ViewOrigin, p.viewOrigin);
   Copy3(g_ViewAngles, p.viewAngles);

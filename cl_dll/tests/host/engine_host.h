@@ -373,6 +373,13 @@ class EngineHost {
   void SetHudCounting(bool on);
   std::map<std::string, long long> HudCallCounts() const;
   std::vector<std::string> HookedMessages() const;
+  // ---- the map's entity text (host_observer.cpp) ----
+  // SetMapEntityText gives the world entity (index 0) a brush model record of
+  // the engine's layout named for the level, its entity-text pointer (byte 300)
+  // at a copy of text, or null with nullText; ClearMapModel takes the model
+  // away again (the world entity stays).
+  void SetMapEntityText(const std::string& text, bool nullText = false);
+  void ClearMapModel();
 
   // ---- recording ----
   const std::vector<HostCall>& Calls() const { return calls_; }
@@ -417,6 +424,7 @@ class EngineHost {
   std::shared_ptr<struct HostParticleState> particles_;  // host_particles.cpp
   std::shared_ptr<struct HostOverviewState> overview_;    // host_overview.cpp
   std::shared_ptr<struct HostBenchState> bench_;  // host_bench.cpp
+  std::shared_ptr<struct HostMapModel> mapModel_;        // host_observer.cpp
   std::map<std::string, std::pair<int, int>> textureSizes_;
   friend struct HostServices;
   friend struct HostVoiceServices;
