@@ -10,6 +10,7 @@
 #include "console_text.h"
 #include "hud_draw.h"
 #include "hud_manager.h"
+#include "observer_bar.h"
 #include "observer_state.h"
 #include "observer_view.h"
 #include "player_hud_info.h"
@@ -30,6 +31,7 @@ constexpr float kMaxZoom = 3.0f;
 // Key bits the element reacts to.
 constexpr int kKeyAttack = 0x1;
 constexpr int kKeyJump = 0x2;
+constexpr int kKeyDuck = 0x4;
 constexpr int kKeyForward = 0x8;
 constexpr int kKeyBack = 0x10;
 constexpr int kKeyUse = 0x20;
@@ -333,6 +335,7 @@ void CHudSpectator::ButtonsPressed(int buttons) {
   int mainMode = g_ObserverMode;
   int insetMode = Spectator_InsetMode();
 
+  if ((buttons & kKeyDuck) != 0) CHudSpectatorGui::CmdSpecToggleMenu();
   if ((buttons & kKeyUse) != 0) insetMode = NextInsetMode(true);
 
   if (watchOnly) {

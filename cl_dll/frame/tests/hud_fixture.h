@@ -67,6 +67,12 @@ class HudFixture : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(host.TrapCount(), 0); }
 
+  // Binds the stand-in's mobile table, as HUD_MobilityInterface does.
+  void BindMobile() {
+    ASSERT_EQ(HUD_MobilityInterface(reinterpret_cast<MobileApi*>(host.Mobile().Data())), 0);
+    host.ClearCalls();
+  }
+
   // (digit, x) of every digit sprite drawn, in drawing order.
   std::vector<std::pair<long long, long long>> DrawnDigits() const {
     std::vector<std::pair<long long, long long>> out;

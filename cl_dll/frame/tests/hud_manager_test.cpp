@@ -315,6 +315,10 @@ TEST_F(HudManagerTest, VidInitKeepsOnly640EntriesAndLoadsTheirSprites) {
   expected.push_back("sprites/icons.spr");
   expected.push_back("sprites/gas_puff_01.spr");
   expected.push_back("sprites/640_pain.spr");  // the health element's VidInit
+  for (const char* overview :  // the spectator's overview icons
+       {"iplayer", "iplayerblue", "iplayerred", "iplayerdead", "iplayervip", "iplayerc4", "tile",
+        "laserbeam", "camera", "ic4", "ibackpack", "ihostage"})
+    expected.push_back(std::string("sprites/") + overview + ".spr");
   expected.push_back("sprites/voiceicon.spr");  // the voice HUD's, last on the draw list
   EXPECT_EQ(loaded, expected);
   std::vector<std::string> textures;

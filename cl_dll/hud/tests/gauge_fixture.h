@@ -106,12 +106,6 @@ class GaugeFixture : public HudFixture {
     HudFixture::TearDown();
   }
 
-  // Binds the stand-in's mobile table, as HUD_MobilityInterface does.
-  void BindMobile() {
-    ASSERT_EQ(HUD_MobilityInterface(reinterpret_cast<MobileApi*>(host.Mobile().Data())), 0);
-    host.ClearCalls();
-  }
-
   static int Handle(int index) { return HudSprite_GetHandle(index); }
 
   // Every additive sprite draw since the last ClearCalls, in order.

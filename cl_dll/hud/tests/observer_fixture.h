@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "host_world.h"
 #include "hud_fixture.h"
 #include "observer_state.h"
 #include "player_hud_info.h"
@@ -119,5 +120,7 @@ class ObserverFixture : public HudFixture {
   }
 
  private:
+  // An empty world answers the chase cameras' traces of the watch-only modes.
+  HostWorld world_;
   void* defaultPlayerInfo_;
 };

@@ -218,6 +218,20 @@ TEST_F(ObserverTest, JumpCyclesTheWatchOnlyModes) {
   EXPECT_TRUE(host.Calls("ServerCommand").empty());
 }
 
+TEST_F(ObserverTest, DuckOpensAndClosesTheBarMenu) {
+  BindMobile();
+  g_Hud.m_SpectatorGui.m_MenuFlags = 0;
+  g_ObserverMode = 2;
+  for (int open : {1, 0}) {
+    SCOPED_TRACE(open);
+    host.clientTime += 1.0f;
+    Spectator().ButtonsPressed(0x4);
+    EXPECT_EQ(g_Hud.m_SpectatorGui.m_MenuFlags & 1, open);
+  }
+  ASSERT_EQ(host.Calls("TouchSetClientOnly").size(), 2u);
+  EXPECT_EQ(host.Calls("TouchSetClientOnly")[1].args[0], HostInt(0));
+}
+
 TEST_F(ObserverTest, KeysAreIgnoredWhenTheyCannotApply) {
   struct Case {
     const char* name;
@@ -462,7 +476,8 @@ TEST_F(ObserverTest, InitHudDataStartsAFreshObserverState) {
     EXPECT_EQ(Spectator().m_SpectatorCount, 0);
     EXPECT_EQ(Spectator().m_NextDirectorText, 0);
     EXPECT_EQ(Spectator().m_DirectorTarget1, 0);
-    EXPECT_EQ(Spectator().m_Overview.mapName[0], '\0');
+    // Cleared, then read again for the level by the reset.
+    EXPECT_STREQ(Spectator().m_Overview.mapName, "maps/de_test.bsp");
     EXPECT_EQ(Spectator().m_NamePositions[1].z, -1.0f);
     EXPECT_EQ(g_Hud.m_Fov, 75);
     // Mode 2: asked of the server, or taken at once on a watch-only connection.

@@ -95,12 +95,6 @@ class TextFixture : public HudFixture {
     HudFixture::TearDown();
   }
 
-  // Binds the stand-in's mobile table, as HUD_MobilityInterface does.
-  void BindMobile() {
-    ASSERT_EQ(HUD_MobilityInterface(reinterpret_cast<MobileApi*>(host.Mobile().Data())), 0);
-    host.ClearCalls();
-  }
-
   // Every DrawCharacter since the last ClearCalls, in order.
   std::vector<PlacedChar> Chars() const {
     std::vector<PlacedChar> out;
