@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "hud_draw.h"
 #include "hud_manager.h"
@@ -103,6 +104,22 @@ void AddButtons(const MenuButton (&buttons)[N], unsigned char* color) {
   for (const MenuButton& b : buttons)
     g_MobileApi.TouchAddClientButton(b.name, "*white", b.command, b.x1, b.y1, b.x2, b.y2, color, 0,
                                      1.0f, 0);
+}
+
+// The level name while the map text is built: at most 55 characters of it,
+// with room for the terminator.
+constexpr int kLevelNameChars = 55;
+char g_LevelName[kLevelNameChars + 1];
+
+// The level name from its sixth character on (past "maps/"), without its
+// 4-character extension; empty for a missing name or one too short for both.
+void CopyLevelName() {
+  g_LevelName[0] = '\0';
+  const char* level = g_Engine.GetLevelName();
+  if (level == nullptr || std::strlen(level) <= 5) return;
+  Str_CopyBounded(g_LevelName, level + 5, sizeof(g_LevelName));
+  const std::size_t length = std::strlen(g_LevelName);
+  g_LevelName[length >= 4 ? length - 4 : 0] = '\0';
 }
 
 bool MobilePresent() { return g_MobileApiPresent != 0; }
@@ -266,9 +283,8 @@ void CHudSpectatorGui::UpdateTexts() {
   if (m_MapText[0] == '\0') {
     // Without a level name long enough for "maps/" and the extension the
     // text stays empty and is built on a later frame.
-    char map[kMapNameSize];
-    UTIL_CurrentMapName(map);
-    if (map[0] != '\0') Str_Format(m_MapText, sizeof(m_MapText), "Map: %s", map);
+    CopyLevelName();
+    if (g_LevelName[0] != '\0') Str_Format(m_MapText, sizeof(m_MapText), "Map: %s", g_LevelName);
   }
 
   m_TScore = 0;

@@ -151,8 +151,9 @@ TEST_F(ObserverBarTest, MapTextDropsTheDirectoryAndExtensionAndWaitsForALevel) {
       {"maps/", ""},
       {"abc", ""},
       {"", ""},
-      // The text holds 63 characters.
-      {"maps/" + std::string(70, 'q') + ".bsp", "Map: " + std::string(58, 'q')},
+      // At most 55 characters of the name are taken, extension included.
+      {"maps/" + std::string(51, 'q') + ".bsp", "Map: " + std::string(51, 'q')},
+      {"maps/" + std::string(70, 'q') + ".bsp", "Map: " + std::string(51, 'q')},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.level);
