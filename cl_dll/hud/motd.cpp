@@ -70,7 +70,7 @@ int CHudMOTD::OnMOTD(const char* name, int size, void* data) {
   const char* piece = reader.ReadString();
 
   const int oldLength = m_Text.Length();
-  int n = static_cast<int>(std::strlen(piece));
+  int n = m_Truncated != 0 ? 0 : static_cast<int>(std::strlen(piece));
   if (n > kMotdMaxText - oldLength) {
     // Bounded: the server decides how many pieces come. The text keeps its
     // first kMotdMaxText bytes, cut before a split UTF-8 sequence; the rest of

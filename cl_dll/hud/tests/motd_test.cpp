@@ -214,7 +214,9 @@ TEST_F(MotdTest, TextStopsAt64KiBWithOneNotice) {
   ASSERT_EQ(SendMotd(0, "b"), 1);
   std::string accents;
   for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
-  ASSERT_EQ(SendMotd(1, accents), 1);
+  ASSERT_EQ(SendMotd(0, accents), 1);
+  // The byte the cut left free takes nothing of a later piece: the text is not spliced.
+  ASSERT_EQ(SendMotd(1, "x"), 1);
   const std::string text = Motd().m_Text.Get();
   ASSERT_EQ(text.size(), 32u * 2047u + 1u + 30u);
   EXPECT_EQ(text.substr(text.size() - 2), "\xC3\xA9");
