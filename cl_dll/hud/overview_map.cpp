@@ -466,6 +466,12 @@ void CHudSpectator::DrawOverviewMarkers() {
   const int inset = Spectator_InsetMode();
   float camera[3] = {};
   float cameraAngles[3] = {};
+  // The cone only shows the camera: the chase cameras' state (distance, reset,
+  // the director's last angles) is left as the view set it, so that drawing
+  // the map neither turns nor backs the cameras a second time in a frame.
+  const ObserverViewState viewState = g_ObserverView;
+  float lastAngles[3];
+  std::memcpy(lastAngles, g_ViewLastAngles, sizeof(lastAngles));
   if (inset == kInsetInEye || g_ObserverMode == kModeInEye) {
     V_ComputeInEyeView(g_ObserverTarget, camera, cameraAngles);
   } else if (inset == kInsetChaseFree || g_ObserverMode == kModeChaseFree) {
@@ -478,6 +484,8 @@ void CHudSpectator::DrawOverviewMarkers() {
   } else {
     V_ComputeChaseView(g_ObserverTarget, nullptr, camera, cameraAngles);
   }
+  g_ObserverView = viewState;
+  std::memcpy(g_ViewLastAngles, lastAngles, sizeof(lastAngles));
   cameraAngles[0] = 0.0f;
   tri->SetRenderMode(kRenderTransAdd);
   tri->BindSpriteFrame(g_Engine.GetSpritePointer(m_CameraSprite), 0);
