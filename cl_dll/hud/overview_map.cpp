@@ -360,7 +360,9 @@ void CHudSpectator::DrawOverviewBackground() {
   tri->SetColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (columns == 0 || rows == 0) return;
 
-  const float zoom = m_Overview.zoom;
+  // A cleared overview (before the level's file is read) has zoom 0, which
+  // would put the tiles at infinity: it draws at zoom 1.
+  const float zoom = m_Overview.zoom > 0.0f ? m_Overview.zoom : 1.0f;
   const float* origin = m_Overview.origin;
   const float s = zoom * 1.3333334f;
   int frame = 0;

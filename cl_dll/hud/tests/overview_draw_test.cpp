@@ -133,6 +133,30 @@ TEST_F(OverviewDraw, QuadCornersOfRotatedAndUnrotatedImages) {
   }
 }
 
+TEST_F(OverviewDraw, AnOverviewWithoutAZoomDrawsAtZoomOne) {
+  // The overview cleared for a new level holds zoom 0 until its file is read.
+  OverviewMapInfo& o = Spectator().m_Overview;
+  o.origin[0] = 100.0f;
+  auto draw = [&](float zoom) {
+    o.zoom = zoom;
+    host.ClearCalls();
+    Spectator().DrawOverviewBackground();
+    return Primitives();
+  };
+  const std::vector<DrawnPrimitive> one = draw(1.0f);
+  ASSERT_EQ(one.size(), 48u);
+  for (const float zoom : {0.0f, -2.0f}) {
+    SCOPED_TRACE(zoom);
+    const std::vector<DrawnPrimitive> quads = draw(zoom);
+    ASSERT_EQ(quads.size(), one.size());
+    for (size_t i = 0; i < quads.size(); ++i)
+      for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(quads[i].vertices[v].x, one[i].vertices[v].x) << i;
+        EXPECT_EQ(quads[i].vertices[v].y, one[i].vertices[v].y) << i;
+      }
+  }
+}
+
 // ---- marker slots ----
 
 TEST_F(OverviewDraw, VisibleEntitiesGetTheirIcons) {
