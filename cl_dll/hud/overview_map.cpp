@@ -360,7 +360,9 @@ void CHudSpectator::DrawOverviewBackground() {
   tri->SetColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (columns == 0 || rows == 0) return;
 
-  const float zoom = m_Overview.zoom;
+  // A cleared overview (before the level's file is read) has zoom 0, which
+  // would put the tiles at infinity: it draws at zoom 1.
+  const float zoom = m_Overview.zoom > 0.0f ? m_Overview.zoom : 1.0f;
   const float* origin = m_Overview.origin;
   const float s = zoom * 1.3333334f;
   int frame = 0;
@@ -466,6 +468,12 @@ void CHudSpectator::DrawOverviewMarkers() {
   const int inset = Spectator_InsetMode();
   float camera[3] = {};
   float cameraAngles[3] = {};
+  // The cone only shows the camera: the chase cameras' state (distance, reset,
+  // the director's last angles) is left as the view set it, so that drawing
+  // the map neither turns nor backs the cameras a second time in a frame.
+  const ObserverViewState viewState = g_ObserverView;
+  float lastAngles[3];
+  std::memcpy(lastAngles, g_ViewLastAngles, sizeof(lastAngles));
   if (inset == kInsetInEye || g_ObserverMode == kModeInEye) {
     V_ComputeInEyeView(g_ObserverTarget, camera, cameraAngles);
   } else if (inset == kInsetChaseFree || g_ObserverMode == kModeChaseFree) {
@@ -478,6 +486,8 @@ void CHudSpectator::DrawOverviewMarkers() {
   } else {
     V_ComputeChaseView(g_ObserverTarget, nullptr, camera, cameraAngles);
   }
+  g_ObserverView = viewState;
+  std::memcpy(g_ViewLastAngles, lastAngles, sizeof(lastAngles));
   cameraAngles[0] = 0.0f;
   tri->SetRenderMode(kRenderTransAdd);
   tri->BindSpriteFrame(g_Engine.GetSpritePointer(m_CameraSprite), 0);

@@ -79,7 +79,9 @@ void EV_Handle_createsmoke(EventArgs* args) {
     TempEntity* te = g_Engine.EffectsApi->AllocTempEntityNoModel(position);
     if (te == nullptr) continue;
     SetUpCloudPuff(te, sprite, now);
-    // The cloud's place on the spectator overview, for 14 seconds from now.
+    // The cloud's place on the spectator overview, for 14 seconds from now
+    // (a fixed client time of 14 would drop it at once after a level's first
+    // 14 seconds).
     if (i == 0)
       g_Hud.m_Spectator.AddOverviewMarker(g_Hud.m_GasPuffSprite, &te->entity,
                                           static_cast<double>(now) + kSmokeOverviewSeconds);

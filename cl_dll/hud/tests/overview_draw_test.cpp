@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "host_effects.h"
+#include "host_world.h"
 #include "module_exports.h"
 #include "overview_fixture.h"
 #include "player_hud_info.h"
@@ -129,6 +130,30 @@ TEST_F(OverviewDraw, QuadCornersOfRotatedAndUnrotatedImages) {
     EXPECT_NEAR(quads[1].vertices[0].y, c.second[1], kTolerance);
     EXPECT_NEAR(quads[47].vertices[2].x, c.last[0], kTolerance);
     EXPECT_NEAR(quads[47].vertices[2].y, c.last[1], kTolerance);
+  }
+}
+
+TEST_F(OverviewDraw, AnOverviewWithoutAZoomDrawsAtZoomOne) {
+  // The overview cleared for a new level holds zoom 0 until its file is read.
+  OverviewMapInfo& o = Spectator().m_Overview;
+  o.origin[0] = 100.0f;
+  auto draw = [&](float zoom) {
+    o.zoom = zoom;
+    host.ClearCalls();
+    Spectator().DrawOverviewBackground();
+    return Primitives();
+  };
+  const std::vector<DrawnPrimitive> one = draw(1.0f);
+  ASSERT_EQ(one.size(), 48u);
+  for (const float zoom : {0.0f, -2.0f}) {
+    SCOPED_TRACE(zoom);
+    const std::vector<DrawnPrimitive> quads = draw(zoom);
+    ASSERT_EQ(quads.size(), one.size());
+    for (size_t i = 0; i < quads.size(); ++i)
+      for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(quads[i].vertices[v].x, one[i].vertices[v].x) << i;
+        EXPECT_EQ(quads[i].vertices[v].y, one[i].vertices[v].y) << i;
+      }
   }
 }
 
@@ -515,6 +540,118 @@ TEST_F(OverviewDraw, TheConeOfAFreeRoamingCamera) {
     ExpectVertex(p[0].vertices[1], 0, 1, 10, 20, 15);
     ExpectVertex(p[0].vertices[2], 1, 1, 10 + d, 20 + d, 15);
     EXPECT_EQ(host.Calls("SetRenderMode").back().args[0], HostInt(0));
+  }
+}
+
+// The observed player's camera from the views: in his eyes, or behind him
+// by cl_chasedist (an empty world: nothing stops the camera).
+class OverviewCone : public OverviewFixture {
+ protected:
+  void SetUp() override {
+    OverviewFixture::SetUp();
+    savedChaseDist_ = g_ViewSettings.chaseDist;
+    g_ViewSettings.chaseDist =
+        reinterpret_cast<ConsoleVariable*>(host.SetCvar("cl_chasedist", "112"));
+    g_ObserverView = ObserverViewState();
+    for (float& v : g_ViewLastAngles) v = 0.0f;
+    SetPitch(45.0f);  // q = 0.5
+    ClientEntity& target = Player(3, 100, 200, 0, 90.0f);
+    target.angles[0] = 5.0f;  // a model pitch: the eyes look 15 degrees up
+    g_ObserverTarget = 3;
+    g_ObserverTarget2 = 0;
+    g_ViewClientAngles[0] = 30.0f;
+    g_ViewClientAngles[1] = 180.0f;
+  }
+  void TearDown() override {
+    g_ViewSettings.chaseDist = savedChaseDist_;
+    g_ObserverView = ObserverViewState();
+    for (float& v : g_ViewLastAngles) v = 0.0f;
+    g_ObserverTarget = 0;
+    OverviewFixture::TearDown();
+  }
+
+  // The cone drawn from a camera at eye looking along yaw, heights scaled by q.
+  static void ExpectCone(const DrawnPrimitive& p, const double (&eye)[3], double yaw, double q) {
+    EXPECT_EQ(p.type, 0);
+    EXPECT_EQ(p.sprite, "sprites/camera.spr");
+    ASSERT_EQ(p.vertices.size(), 3u);
+    const double rad = 3.14159265358979323846 / 180.0;
+    const double a = (yaw + 45.0) * rad, b = (yaw - 45.0) * rad;
+    ExpectVertex(p.vertices[0], 0, 0, eye[0] + 512 * std::cos(a), eye[1] + 512 * std::sin(a),
+                 eye[2] * q);
+    ExpectVertex(p.vertices[1], 0, 1, eye[0], eye[1], eye[2] * q);
+    ExpectVertex(p.vertices[2], 1, 1, eye[0] + 512 * std::cos(b), eye[1] + 512 * std::sin(b),
+                 eye[2] * q);
+  }
+
+  HostWorld world_;
+  ConsoleVariable* savedChaseDist_ = nullptr;
+};
+
+TEST_F(OverviewCone, InTheEyesAndBehindThePlayer) {
+  const double rad = 3.14159265358979323846 / 180.0;
+  // Free chase: the client's angles (pitch 30, yaw 180) back the camera away
+  // from the eyes, 28 above the origin; locked chase: the player's own angles
+  // (his model pitch negated, yaw 90).
+  const double freeEye[3] = {100 + 112 * std::cos(30 * rad), 200, 28 + 112 * std::sin(30 * rad)};
+  const double lockedEye[3] = {100, 200 - 112 * std::cos(5 * rad), 28 - 112 * std::sin(5 * rad)};
+  const double inEye[3] = {100, 200, 28};
+  struct Case {
+    const char* name;
+    int mode, inset;
+    const double* eye;
+    double yaw;
+  } cases[] = {
+      {"in-eye main view, map inset", 4, 4, inEye, 90},
+      {"map main view, in-eye inset", 5, 3, inEye, 90},
+      {"free chase main view, map inset", 2, 4, freeEye, 180},
+      {"map main view, free chase inset", 6, 2, freeEye, 180},
+      {"map main view, locked chase inset", 5, 1, lockedEye, 90},
+      {"locked chase main view, map inset", 1, 5, lockedEye, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ObserverMode = c.mode;
+    SetInset(c.inset);
+    host.ClearCalls();
+    Spectator().DrawOverviewMarkers();
+    const std::vector<DrawnPrimitive> p = Primitives();
+    ASSERT_EQ(p.size(), 1u);
+    ExpectCone(p[0], {c.eye[0], c.eye[1], c.eye[2]}, c.yaw, 0.5);
+  }
+}
+
+TEST_F(OverviewCone, DrawingItLeavesTheChaseCamerasAsTheViewLeftThem) {
+  // The director's cameras turn and back away per call: the cone must not
+  // move them a second time in the frame, nor take the chase reset the view
+  // has yet to see.
+  Spectator().m_AutoDirector =
+      reinterpret_cast<ConsoleVariable*>(host.SetCvar("spec_autodirector_internal", "1"));
+  Player(1, -300, 0, 0);  // the local player
+  struct Case {
+    const char* name;
+    int target;
+  } cases[] = {
+      {"the automatic director's camera", 3},
+      {"the server director's camera on the local player", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ObserverTarget = c.target;
+    g_ObserverMode = 5;
+    SetInset(1);
+    g_ObserverView = ObserverViewState();
+    g_ObserverView.frameTime = 0.1f;
+    g_ObserverView.chaseDistance = 50.0f;
+    g_ObserverView.chaseReset = true;
+    const float last[3] = {10.0f, 20.0f, 0.0f};
+    std::memcpy(g_ViewLastAngles, last, sizeof(last));
+    host.ClearCalls();
+    Spectator().DrawOverviewMarkers();
+    ASSERT_EQ(Primitives().size(), 1u);
+    EXPECT_TRUE(g_ObserverView.chaseReset);
+    EXPECT_EQ(g_ObserverView.chaseDistance, 50.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_ViewLastAngles[i], last[i]) << i;
   }
 }
 
