@@ -2,6 +2,7 @@
 // spec_ commands, on watch-only and playing connections.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ TEST_F(ObserverTest, NextInsetModeCyclesByMainMode) {
       {1, 0, true, 1},  {1, 1, true, 4},  {4, 4, true, 5},  {2, 5, true, 0},
       {2, 5, false, 4}, {3, 2, true, 3},  {5, 0, true, 1},  {5, 1, true, 2},
       {6, 2, true, 3},  {6, 3, true, 0},  {6, 3, false, 2}, {5, 5, true, 0},
+      // A typed setting at the top of the int range wraps like any other too high.
+      {1, INT_MAX, true, 0}, {2, INT_MAX, false, 4}, {6, INT_MAX, false, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.inset << " " << c.allowOff);
@@ -359,6 +362,16 @@ TEST_F(ObserverTest, NamesAreDrawnOverTheMapOutsideTheInset) {
   host.SetCvar("spec_pip_internal", "0");
   s.Draw(1.0f);
   EXPECT_EQ(host.Calls("DrawConsoleString").size(), 2u);  // the inset is off: Bobby too
+
+  // An overview file's inset at the end of the int range lies off the screen.
+  host.ClearCalls();
+  host.SetCvar("spec_pip_internal", "1");
+  s.m_Overview.insetX = INT_MAX;
+  s.m_Overview.insetWidth = INT_MAX;
+  s.m_Overview.insetY = INT_MAX;
+  s.m_Overview.insetHeight = INT_MAX;
+  s.Draw(1.0f);
+  EXPECT_EQ(host.Calls("DrawConsoleString").size(), 2u);
 
   host.ClearCalls();
   host.SetCvar("spec_drawnames_internal", "0");
