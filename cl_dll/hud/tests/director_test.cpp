@@ -213,6 +213,8 @@ TEST_F(DirectorTest, RandomMessagesNeverCrashAndKeepTheStateInRange) {
     Director(bytes);
     host.clientTime += 0.05f;
     Spectator().Draw(host.clientTime);
+    g_Hud.m_Time = host.clientTime;
+    g_Hud.m_Message.Draw(host.clientTime);  // the director's texts, with whatever they hold
     if (round % 13 == 0) Spectator().ButtonsPressed(1 << (round % 12));
     ASSERT_GE(g_ObserverTarget, 0);
     ASSERT_LE(g_ObserverTarget, 64);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "localize.h"
@@ -22,6 +24,29 @@ TEST_F(ObserverTest, InitRegistersTheSettingsAndTheElementDrawsOnlyWhileObservin
   EXPECT_EQ(Spectator().Draw(1.0f), 0);
   g_ObserverMode = 4;
   EXPECT_EQ(Spectator().Draw(1.0f), 1);
+}
+
+TEST_F(ObserverTest, InitFailsWhenASettingCannotBeRegistered) {
+  static decltype(g_Engine.RegisterVariable) registerVariable;
+  static const char* refused;
+  registerVariable = g_Engine.RegisterVariable;
+  g_Engine.RegisterVariable = +[](const char* name, const char* value, int flags) {
+    return std::strcmp(name, refused) == 0 ? nullptr : registerVariable(name, value, flags);
+  };
+  const std::pair<const char*, int> kCases[] = {
+      {"spec_drawnames_internal", 0},    {"spec_drawcone_internal", 0},
+      {"spec_drawstatus_internal", 0},   {"spec_autodirector_internal", 0},
+      {"spec_pip_internal", 0},          {"hud_saytext_internal", 1},
+  };
+  for (const auto& [name, result] : kCases) {
+    SCOPED_TRACE(name);
+    refused = name;
+    host.ClearConsole();
+    EXPECT_EQ(Spectator().Init(), result);
+    EXPECT_EQ(host.Console(HostChannel::kConsole),
+              result == 0 ? "ERROR! Couldn't register all spectator variables.\n" : "");
+  }
+  g_Engine.RegisterVariable = registerVariable;
 }
 
 TEST_F(ObserverTest, APlayingConnectionAsksTheServer) {
