@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_buttons.h"
 #include "localize.h"
 #include "observer_fixture.h"
 
@@ -343,6 +344,52 @@ TEST_F(ObserverTest, MapKeysMoveTheOverviewWhileHeld) {
   Spectator().Draw(1.0f);
   EXPECT_NEAR(Spectator().m_MapOrigin[0], 12.0f, 1e-4f);
   EXPECT_NEAR(Spectator().m_MapOrigin[1], 0.0f, 1e-4f);
+}
+
+TEST_F(ObserverTest, KeyCommandsHandTheirBitsToTheSpectator) {
+  IN_RegisterInput();
+  WatchOnly(false);
+  Watchable(3, "Ann");
+  Watchable(5, "Bob");
+  Watchable(8, "Cid");
+  g_ObserverMode = 5;
+  struct Case {
+    const char* down;
+    const char* up;
+    float zoomSpeed, moveSpeed;  // while held; the "-" command stops both
+  };
+  const Case kCases[] = {{"+forward", "-forward", 0.01f, 0},
+                         {"+back", "-back", -0.01f, 0},
+                         {"+moveleft", "-moveleft", 0, -12},
+                         {"+moveright", "-moveright", 0, 12}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.down);
+    host.clientTime += 1.0f;
+    EXPECT_TRUE(host.RunCommand(c.down));
+    EXPECT_EQ(Spectator().m_ZoomSpeed, c.zoomSpeed);
+    EXPECT_EQ(Spectator().m_MoveSpeed, c.moveSpeed);
+    EXPECT_TRUE(host.RunCommand(c.up));
+    EXPECT_EQ(Spectator().m_ZoomSpeed, 0.0f);
+    EXPECT_EQ(Spectator().m_MoveSpeed, 0.0f);
+  }
+  // The other buttons' "-" commands only release the button.
+  Spectator().m_ZoomSpeed = 0.01f;
+  Spectator().m_MoveSpeed = 12.0f;
+  for (const char* up : {"-use", "-jump", "-duck", "-attack", "-attack2"}) {
+    EXPECT_TRUE(host.RunCommand(up)) << up;
+    EXPECT_EQ(Spectator().m_ZoomSpeed, 0.01f) << up;
+    EXPECT_EQ(Spectator().m_MoveSpeed, 12.0f) << up;
+  }
+  // attack looks for the next player, attack2 for the one before.
+  const std::pair<const char*, int> kTargets[] = {{"+attack", 8}, {"+attack2", 5}, {"+attack2", 3}};
+  g_ObserverTarget = 5;
+  for (const auto& [command, target] : kTargets) {
+    SCOPED_TRACE(command);
+    host.clientTime += 1.0f;
+    EXPECT_TRUE(host.RunCommand(command));
+    EXPECT_EQ(g_ObserverTarget, target);
+  }
+  IN_ReleaseInput();
 }
 
 TEST_F(ObserverTest, TheAutoDirectorSwitchTellsTheServerAndLocksTheChase) {
