@@ -4,6 +4,7 @@
 #include "observer_hud.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,8 +76,9 @@ void SwitchSetting(const char* setting, const char* usage) {
     g_Engine.SetCvarString(setting, arg);
 }
 
-// A corner of the inset window scaled from 640 x 480 units to the screen.
-int ScaledCorner(int units, int screen, float base) {
+// A corner of the inset window scaled from 640 x 480 units to the screen. The
+// overview file's inset may reach the int range: corners are summed in 64 bits.
+int ScaledCorner(std::int64_t units, int screen, float base) {
   return Predict_FloatToInt(static_cast<float>(units) * static_cast<float>(screen) / base + 0.5f);
 }
 
@@ -202,8 +204,10 @@ int CHudSpectator::Draw(float time) {
     const int width = g_Hud.m_ScreenInfo.width, height = g_Hud.m_ScreenInfo.height;
     const int left = ScaledCorner(m_Overview.insetX, width, 640.0f);
     const int top = ScaledCorner(m_Overview.insetY, height, 480.0f);
-    const int right = ScaledCorner(m_Overview.insetX + m_Overview.insetWidth, width, 640.0f);
-    const int bottom = ScaledCorner(m_Overview.insetY + m_Overview.insetHeight, height, 480.0f);
+    const int right =
+        ScaledCorner(std::int64_t{m_Overview.insetX} + m_Overview.insetWidth, width, 640.0f);
+    const int bottom =
+        ScaledCorner(std::int64_t{m_Overview.insetY} + m_Overview.insetHeight, height, 480.0f);
     for (int i = 1; i <= kOverviewPlayers; ++i) {
       const OverviewNamePosition& p = m_NamePositions[i];
       const char* name = g_PlayerInfo[i].name;
@@ -267,7 +271,9 @@ void CHudSpectator::ApplyModes(int mainMode, int insetMode) {
 }
 
 int CHudSpectator::NextInsetMode(bool allowOff) {
-  int next = Spectator_InsetMode() + 1;
+  // The setting is typed text: its integer may be INT_MAX, which has no successor.
+  const int current = Spectator_InsetMode();
+  int next = current < INT_MAX ? current + 1 : current;
   if (g_ObserverMode < 5) {
     if (next > 5)
       next = allowOff ? 0 : 4;

@@ -9,6 +9,7 @@
 
 #include "localize.h"
 #include "observer_fixture.h"
+#include "observer_view.h"
 
 namespace {
 
@@ -59,27 +60,37 @@ TEST_F(DirectorTest, EventStoresTargetsAndFollowsThemWithTheAutoDirector) {
     std::vector<std::uint8_t> bytes;
     int stored1, stored2, flags;
     int target1, target2;  // after the message; both start as 9 and 10
+    bool chaseReset;
   };
   const Case kCases[] = {
-      {"off", false, Bytes().Byte(2).Short(3).Short(4).Long(0x210).Data(), 3, 4, 0x210, 9, 10},
-      {"on", true, Bytes().Byte(2).Short(3).Short(4).Long(0x210).Data(), 3, 4, 0x210, 3, 4},
-      {"short", true, Bytes().Byte(2).Short(5).Data(), 5, 0, -1, 5, 0},
-      {"empty", true, {2}, 0, 0, -1, 0, 0},
-      {"out of range", true, Bytes().Byte(2).Short(65).Short(-3).Long(1).Data(), 0, 0, 1, 0, 0},
-      {"edges", true, Bytes().Byte(2).Short(64).Short(1).Long(0).Data(), 64, 1, 0, 64, 1},
+      {"off", false, Bytes().Byte(2).Short(3).Short(4).Long(0x210).Data(), 3, 4, 0x210, 9, 10,
+       false},
+      {"on", true, Bytes().Byte(2).Short(3).Short(4).Long(0x210).Data(), 3, 4, 0x210, 3, 4, true},
+      {"unchanged", true, Bytes().Byte(2).Short(9).Short(10).Long(0).Data(), 9, 10, 0, 9, 10,
+       false},
+      {"second changed", true, Bytes().Byte(2).Short(9).Short(11).Long(0).Data(), 9, 11, 0, 9, 11,
+       true},
+      {"short", true, Bytes().Byte(2).Short(5).Data(), 5, 0, -1, 5, 0, true},
+      {"empty", true, {2}, 0, 0, -1, 0, 0, true},
+      {"out of range", true, Bytes().Byte(2).Short(65).Short(-3).Long(1).Data(), 0, 0, 1, 0, 0,
+       true},
+      {"edges", true, Bytes().Byte(2).Short(64).Short(1).Long(0).Data(), 64, 1, 0, 64, 1, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     WatchOnly(c.autoDirector);
     g_ObserverTarget = 9;
     g_ObserverTarget2 = 10;
+    g_ObserverView.chaseReset = false;
     Director(std::vector<std::uint8_t>(c.bytes));
+    EXPECT_EQ(g_ObserverView.chaseReset, c.chaseReset);
     EXPECT_EQ(Spectator().m_DirectorTarget1, c.stored1);
     EXPECT_EQ(Spectator().m_DirectorTarget2, c.stored2);
     EXPECT_EQ(Spectator().m_DirectorFlags, c.flags);
     EXPECT_EQ(g_ObserverTarget, c.target1);
     EXPECT_EQ(g_ObserverTarget2, c.target2);
   }
+  g_ObserverView = ObserverViewState();
 }
 
 TEST_F(DirectorTest, ModeAndCameraActOnlyWithTheAutoDirector) {
@@ -202,6 +213,8 @@ TEST_F(DirectorTest, RandomMessagesNeverCrashAndKeepTheStateInRange) {
     Director(bytes);
     host.clientTime += 0.05f;
     Spectator().Draw(host.clientTime);
+    g_Hud.m_Time = host.clientTime;
+    g_Hud.m_Message.Draw(host.clientTime);  // the director's texts, with whatever they hold
     if (round % 13 == 0) Spectator().ButtonsPressed(1 << (round % 12));
     ASSERT_GE(g_ObserverTarget, 0);
     ASSERT_LE(g_ObserverTarget, 64);

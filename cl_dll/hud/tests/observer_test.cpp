@@ -2,9 +2,13 @@
 // spec_ commands, on watch-only and playing connections.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "key_buttons.h"
 #include "localize.h"
 #include "observer_fixture.h"
 
@@ -21,6 +25,29 @@ TEST_F(ObserverTest, InitRegistersTheSettingsAndTheElementDrawsOnlyWhileObservin
   EXPECT_EQ(Spectator().Draw(1.0f), 0);
   g_ObserverMode = 4;
   EXPECT_EQ(Spectator().Draw(1.0f), 1);
+}
+
+TEST_F(ObserverTest, InitFailsWhenASettingCannotBeRegistered) {
+  static decltype(g_Engine.RegisterVariable) registerVariable;
+  static const char* refused;
+  registerVariable = g_Engine.RegisterVariable;
+  g_Engine.RegisterVariable = +[](const char* name, const char* value, int flags) {
+    return std::strcmp(name, refused) == 0 ? nullptr : registerVariable(name, value, flags);
+  };
+  const std::pair<const char*, int> kCases[] = {
+      {"spec_drawnames_internal", 0},    {"spec_drawcone_internal", 0},
+      {"spec_drawstatus_internal", 0},   {"spec_autodirector_internal", 0},
+      {"spec_pip_internal", 0},          {"hud_saytext_internal", 1},
+  };
+  for (const auto& [name, result] : kCases) {
+    SCOPED_TRACE(name);
+    refused = name;
+    host.ClearConsole();
+    EXPECT_EQ(Spectator().Init(), result);
+    EXPECT_EQ(host.Console(HostChannel::kConsole),
+              result == 0 ? "ERROR! Couldn't register all spectator variables.\n" : "");
+  }
+  g_Engine.RegisterVariable = registerVariable;
 }
 
 TEST_F(ObserverTest, APlayingConnectionAsksTheServer) {
@@ -133,6 +160,8 @@ TEST_F(ObserverTest, NextInsetModeCyclesByMainMode) {
       {1, 0, true, 1},  {1, 1, true, 4},  {4, 4, true, 5},  {2, 5, true, 0},
       {2, 5, false, 4}, {3, 2, true, 3},  {5, 0, true, 1},  {5, 1, true, 2},
       {6, 2, true, 3},  {6, 3, true, 0},  {6, 3, false, 2}, {5, 5, true, 0},
+      // A typed setting at the top of the int range wraps like any other too high.
+      {1, INT_MAX, true, 0}, {2, INT_MAX, false, 4}, {6, INT_MAX, false, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.inset << " " << c.allowOff);
@@ -317,6 +346,52 @@ TEST_F(ObserverTest, MapKeysMoveTheOverviewWhileHeld) {
   EXPECT_NEAR(Spectator().m_MapOrigin[1], 0.0f, 1e-4f);
 }
 
+TEST_F(ObserverTest, KeyCommandsHandTheirBitsToTheSpectator) {
+  IN_RegisterInput();
+  WatchOnly(false);
+  Watchable(3, "Ann");
+  Watchable(5, "Bob");
+  Watchable(8, "Cid");
+  g_ObserverMode = 5;
+  struct Case {
+    const char* down;
+    const char* up;
+    float zoomSpeed, moveSpeed;  // while held; the "-" command stops both
+  };
+  const Case kCases[] = {{"+forward", "-forward", 0.01f, 0},
+                         {"+back", "-back", -0.01f, 0},
+                         {"+moveleft", "-moveleft", 0, -12},
+                         {"+moveright", "-moveright", 0, 12}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.down);
+    host.clientTime += 1.0f;
+    EXPECT_TRUE(host.RunCommand(c.down));
+    EXPECT_EQ(Spectator().m_ZoomSpeed, c.zoomSpeed);
+    EXPECT_EQ(Spectator().m_MoveSpeed, c.moveSpeed);
+    EXPECT_TRUE(host.RunCommand(c.up));
+    EXPECT_EQ(Spectator().m_ZoomSpeed, 0.0f);
+    EXPECT_EQ(Spectator().m_MoveSpeed, 0.0f);
+  }
+  // The other buttons' "-" commands only release the button.
+  Spectator().m_ZoomSpeed = 0.01f;
+  Spectator().m_MoveSpeed = 12.0f;
+  for (const char* up : {"-use", "-jump", "-duck", "-attack", "-attack2"}) {
+    EXPECT_TRUE(host.RunCommand(up)) << up;
+    EXPECT_EQ(Spectator().m_ZoomSpeed, 0.01f) << up;
+    EXPECT_EQ(Spectator().m_MoveSpeed, 12.0f) << up;
+  }
+  // attack looks for the next player, attack2 for the one before.
+  const std::pair<const char*, int> kTargets[] = {{"+attack", 8}, {"+attack2", 5}, {"+attack2", 3}};
+  g_ObserverTarget = 5;
+  for (const auto& [command, target] : kTargets) {
+    SCOPED_TRACE(command);
+    host.clientTime += 1.0f;
+    EXPECT_TRUE(host.RunCommand(command));
+    EXPECT_EQ(g_ObserverTarget, target);
+  }
+  IN_ReleaseInput();
+}
+
 TEST_F(ObserverTest, TheAutoDirectorSwitchTellsTheServerAndLocksTheChase) {
   WatchOnly(false);
   Watchable(2, "Ann");
@@ -359,6 +434,16 @@ TEST_F(ObserverTest, NamesAreDrawnOverTheMapOutsideTheInset) {
   host.SetCvar("spec_pip_internal", "0");
   s.Draw(1.0f);
   EXPECT_EQ(host.Calls("DrawConsoleString").size(), 2u);  // the inset is off: Bobby too
+
+  // An overview file's inset at the end of the int range lies off the screen.
+  host.ClearCalls();
+  host.SetCvar("spec_pip_internal", "1");
+  s.m_Overview.insetX = INT_MAX;
+  s.m_Overview.insetWidth = INT_MAX;
+  s.m_Overview.insetY = INT_MAX;
+  s.m_Overview.insetHeight = INT_MAX;
+  s.Draw(1.0f);
+  EXPECT_EQ(host.Calls("DrawConsoleString").size(), 2u);
 
   host.ClearCalls();
   host.SetCvar("spec_drawnames_internal", "0");
