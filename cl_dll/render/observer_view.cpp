@@ -1,8 +1,9 @@
 // The spectator and chase views: V_ObserverView for the observer modes and
 // the inset pass, the chase cameras with their shared distance, the in-eye and
 // map cameras, and V_ThirdPersonView. Owns g_ViewSimOrigin and g_ObserverView.
-// Targets come from the network: index 0 or below is no target, anything else
-// is looked up through the engine and a missing entity is handled everywhere.
+// Targets come from the network: index 0 or below is no target (the observer
+// view's in-eye step alone takes 0, the world), anything else is looked up
+// through the engine and a missing entity is handled everywhere.
 #include "observer_view.h"
 
 #include <cmath>
@@ -459,7 +460,9 @@ void V_MapFreeCamera(const float* clientAngles, float* origin, float* angles) {
 void V_ObserverView(ViewParams* params) {
   ObserverViewState& st = g_ObserverView;
   CHudSpectator& spec = g_Hud.m_Spectator;
-  ClientEntity* entity = ObservedEntity(g_ObserverTarget);
+  // Target 0 is the world here, which the engine has: the in-eye view then
+  // looks from the jump position and drops the last target's weapon.
+  ClientEntity* entity = g_ObserverTarget >= 0 ? g_Engine.GetEntityByIndex(g_ObserverTarget) : nullptr;
   params->onlyClientDraw = 0;
 
   Copy3(g_ViewSimOrigin, params->simOrigin);

@@ -632,6 +632,36 @@ TEST_F(ObserverViewTest, WatchOnlyInEyeViewShowsTheTargetsWeapon) {
   EXPECT_EQ(host.Calls("WeaponAnimation").size(), 1u);
 }
 
+// With no one left to watch the in-eye view of a watch-only connection looks
+// from the jump position, alive, and no longer shows the last target's weapon.
+TEST_F(ObserverViewTest, WatchOnlyInEyeViewWithoutTargetLooksFromTheJumpPosition) {
+  HostStudio& studio = host.StudioHost();
+  host.Entity(kTarget).curState.weaponModel = studio.AddModel("models/p_ak47.mdl", {});
+  studio.AddModel("models/v_ak47.mdl", {});
+  host.Entity(0);  // the world
+  host.spectateOnly = 1;
+  host.SetCvar("cl_bob", "0");
+  params.onGround = 0;
+  params.health = 0;
+  Set(g_SpectatorJumpOrigin, {5, 6, 7});
+  Set(g_SpectatorJumpAngles, {1, 2, 3});
+  g_ObserverMode = 4;
+  g_ObserverTarget = kTarget;
+  ViewParams p = params;
+  V_ObserverView(&p);
+  ASSERT_NE(host.ViewModel().model, nullptr);
+
+  g_ObserverTarget = 0;
+  p = params;
+  V_ObserverView(&p);
+  EXPECT_EQ(p.health, 1);
+  ExpectVec(p.simOrigin, {5, 6, 7}, 0, "jump origin");
+  ExpectVec(p.viewOrigin, {5 + kNudge, 6 + kNudge, 24 + kNudge}, 1e-4, "eye");
+  ExpectVec(p.viewAngles, {1, 2, 3}, 1e-4, "jump angles");
+  ExpectVec(p.clientViewAngles, {20, 45, 0}, 0, "client angles restored");
+  EXPECT_EQ(host.ViewModel().model, nullptr);
+}
+
 TEST_F(ObserverViewTest, ViewModelIndexTurnsThePlayerModelIntoTheViewModel) {
   HostStudio& studio = host.StudioHost();
   const int ak = studio.AddModel("models/p_ak47.mdl", {});
