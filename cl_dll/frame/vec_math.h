@@ -16,6 +16,11 @@ Vec3* Math_Subtract(const Vec3* a, const Vec3* b, Vec3* out);
 void Math_Scale(const Vec3* v, float s, Vec3* out);
 void Math_MulAdd(const Vec3* a, float s, const Vec3* b, Vec3* out);
 void Math_Copy(const Vec3* src, Vec3* dst);
+// Copies the three floats of a plain array vector; dst may be src.
+inline void Math_Copy3(float* dst, const float* src)
+{
+	for (int i = 0; i < 3; ++i) dst[i] = src[i];
+}
 Vec3* Math_Negate(Vec3* v);
 float Math_Dot(const Vec3* a, const Vec3* b);
 void Math_Cross(const Vec3* a, const Vec3* b, Vec3* out);

@@ -10,6 +10,7 @@
 #include "observer_view.h"
 #include "prediction_helpers.h"
 #include "str_util.h"
+#include "vec_math.h"
 #include "view.h"
 
 namespace {
@@ -17,10 +18,6 @@ namespace {
 constexpr int kTokenSize = 4096;  // the engine's tokenizer fills up to this
 constexpr int kKeySize = 256;     // entity keys keep 255 characters
 constexpr float kCameraUnit = 8.0f;  // director camera fields are in eighths of a unit
-
-void Copy3(float* to, const float* from) {
-  for (int i = 0; i < 3; ++i) to[i] = from[i];
-}
 
 // Up to three numbers separated by single blanks; missing ones are 0.
 void ParseVector(const char* text, float* out) {
@@ -70,8 +67,8 @@ void CHudSpectator::DirectorMessage(int size, const unsigned char* data) {
       float values[6];
       for (float& v : values) v = static_cast<float>(reader.ReadShort()) / kCameraUnit;
       if (!autoDirector) break;
-      Copy3(g_SpectatorJumpOrigin, values);
-      Copy3(g_SpectatorJumpAngles, values + 3);
+      Math_Copy3(g_SpectatorJumpOrigin, values);
+      Math_Copy3(g_SpectatorJumpAngles, values + 3);
       g_Engine.SetViewAngles(g_SpectatorJumpAngles);
       g_SpectatorJumpPending = 1;
       break;
@@ -142,8 +139,8 @@ void CHudSpectator::SetCameraStartPosition() {
   if (!found) {
     for (int i = 0; i < 3; ++i) m_CameraStartOrigin[i] = m_CameraStartAngles[i] = 0.0f;
   }
-  Copy3(g_SpectatorJumpOrigin, m_CameraStartOrigin);
-  Copy3(g_SpectatorJumpAngles, m_CameraStartAngles);
+  Math_Copy3(g_SpectatorJumpOrigin, m_CameraStartOrigin);
+  Math_Copy3(g_SpectatorJumpAngles, m_CameraStartAngles);
   g_SpectatorJumpPending = 1;
 }
 

@@ -44,10 +44,6 @@ constexpr char kTextMsgDestinationCenter = 4;
 
 bool IsWatchOnly() { return g_Engine.IsSpectateOnly() != 0; }
 
-void Copy3(float* to, const float* from) {
-  for (int i = 0; i < 3; ++i) to[i] = from[i];
-}
-
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
 // Argument i of the running command as an integer, held to the int range
@@ -260,7 +256,7 @@ void CHudSpectator::ApplyModes(int mainMode, int insetMode) {
   if (mainMode == 5 || mainMode == 6) {
     // The map cameras divide by the zoom: an overview without one keeps 1.
     m_Zoom = m_Overview.zoom > 0.0f ? m_Overview.zoom : 1.0f;
-    Copy3(m_MapOrigin, m_Overview.origin);
+    Math_Copy3(m_MapOrigin, m_Overview.origin);
   }
 
   char key[32];
@@ -323,11 +319,11 @@ void CHudSpectator::CycleTarget(bool reverse) {
       g_ObserverTarget != 0 ? g_Engine.GetEntityByIndex(g_ObserverTarget) : nullptr;
   if (target == nullptr) {
     g_Engine.DiagnosticPrintf("No observer targets.\n");
-    Copy3(g_SpectatorJumpOrigin, m_CameraStartOrigin);
-    Copy3(g_SpectatorJumpAngles, m_CameraStartAngles);
+    Math_Copy3(g_SpectatorJumpOrigin, m_CameraStartOrigin);
+    Math_Copy3(g_SpectatorJumpAngles, m_CameraStartAngles);
   } else {
-    Copy3(g_SpectatorJumpOrigin, target->origin);
-    Copy3(g_SpectatorJumpAngles, target->angles);
+    Math_Copy3(g_SpectatorJumpOrigin, target->origin);
+    Math_Copy3(g_SpectatorJumpAngles, target->angles);
   }
   g_SpectatorJumpPending = 1;
 }

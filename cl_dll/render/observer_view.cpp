@@ -66,11 +66,6 @@ constexpr float kDeadDrop = 8.0f;     // a dead player's eye lies this far below
 constexpr float kDuckedEye = 12.0f;
 constexpr float kStandingEye = 28.0f;
 
-void Copy3(float* dst, const float* src) {
-  // Element by element: callers pass the same vector for both at times.
-  for (int i = 0; i < 3; ++i) dst[i] = src[i];
-}
-
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
 void FromVec(float* dst, const Vec3& v) {
@@ -205,14 +200,14 @@ float V_LargestAngleDelta(float* a, float* b) {
 // unknown entities stop the camera.
 void V_TraceChaseOrigin(const float* angles, const float* origin, float distance, float* out) {
   float from[3], forward[3], start[3], end[3];
-  Copy3(from, origin);  // out may be origin
+  Math_Copy3(from, origin);  // out may be origin
   Forward(angles, forward);
   for (int i = 0; i < 3; ++i) {
     start[i] = from[i];
     end[i] = from[i] - forward[i] * distance;
   }
   TraceResult last{};
-  Copy3(last.endPos, end);
+  Math_Copy3(last.endPos, end);
   last.fraction = 1.0f;
   last.entity = -1;
   int ignore = -1;
@@ -224,7 +219,7 @@ void V_TraceChaseOrigin(const float* angles, const float* origin, float distance
     const int index = PlayerMove_PhysEntityIndex(last.entity);
     const ClientEntity* hit = index >= 0 ? g_Engine.GetEntityByIndex(index) : nullptr;
     if (hit == nullptr || (hit->player == 0 && hit->curState.solid == kSolidBsp)) break;
-    Copy3(start, last.endPos);
+    Math_Copy3(start, last.endPos);
     ignore = last.entity;
   }
   for (int i = 0; i < 3; ++i) out[i] = last.endPos[i] + kChaseWallGap * last.planeNormal[i];
@@ -254,11 +249,11 @@ void V_DirectedChaseCamera(const ClientEntity* entity, const ClientEntity* secon
   const float distance = std::fmin(st.chaseDistance, kDirectedMax);
 
   float base[3];
-  Copy3(base, entity->origin);
+  Math_Copy3(base, entity->origin);
   if (base[0] == 0.0f && base[1] == 0.0f && base[2] == 0.0f)
-    Copy3(base, st.lastTargetOrigin);
+    Math_Copy3(base, st.lastTargetOrigin);
   else
-    Copy3(st.lastTargetOrigin, base);
+    Math_Copy3(st.lastTargetOrigin, base);
   if (entity->player != 0) base[2] += kPlayerCentre;
 
   float goal[3] = {90.0f, 0.0f, 0.0f};  // straight down
@@ -273,7 +268,7 @@ void V_DirectedChaseCamera(const ClientEntity* entity, const ClientEntity* secon
   }
   V_ApproachAngles(g_ViewLastAngles, goal, angles, kTurnRate);
   V_TraceChaseOrigin(angles, base, distance, origin);
-  Copy3(g_ViewLastAngles, angles);
+  Math_Copy3(g_ViewLastAngles, angles);
 }
 
 void V_SingleTargetCamera(const ClientEntity* entity, float* angles, float* origin) {
@@ -289,7 +284,7 @@ void V_SingleTargetCamera(const ClientEntity* entity, float* angles, float* orig
   st.chaseDistance += st.frameTime * kAutoRate;
 
   float base[3];
-  Copy3(base, entity->origin);
+  Math_Copy3(base, entity->origin);
   base[2] += dead ? kDeadCentre : entity->player != 0 ? kPlayerCentre : kEntityCentre;
 
   float goal[3];
@@ -308,7 +303,7 @@ void V_TwoTargetCamera(const ClientEntity* first, const ClientEntity* second, fl
   st.chaseDistance += st.frameTime * kAutoRate;
 
   float base[3];
-  Copy3(base, first->origin);
+  Math_Copy3(base, first->origin);
   base[2] += first->player != 0 ? kPlayerCentre : kEntityCentre;
 
   const Vec3 dir{second->origin[0] - first->origin[0], second->origin[1] - first->origin[1],
@@ -322,12 +317,12 @@ void V_TwoTargetCamera(const ClientEntity* first, const ClientEntity* second, fl
 
   const float delta = V_LargestAngleDelta(g_ViewLastAngles, goal);
   if (delta < kUnlockAngle && st.lockState == 1)
-    Copy3(goal, g_ViewLastAngles);  // locked: the camera holds still
+    Math_Copy3(goal, g_ViewLastAngles);  // locked: the camera holds still
   else
     st.lockState = delta < kLockAngle && st.lockState == 2 ? 1 : 2;
 
   if (st.chaseReset || st.lockState == 1)
-    Copy3(angles, goal);
+    Math_Copy3(angles, goal);
   else
     V_ApproachAngles(g_ViewLastAngles, goal, angles, kTwoTargetTurnRate);
   V_TraceChaseOrigin(angles, base, std::fmin(st.chaseDistance, limit), origin);
@@ -347,18 +342,18 @@ void V_AutoDirectorCamera(const ClientEntity* entity, const ClientEntity* second
     // The second target is named but gone: keep the caller's angles.
     st.chaseDistance += st.frameTime * kAutoRate;
     float base[3];
-    Copy3(base, entity->origin);
+    Math_Copy3(base, entity->origin);
     base[2] += entity->player != 0 ? kPlayerCentre : kEntityCentre;
     V_TraceChaseOrigin(angles, base, std::fmin(st.chaseDistance, AutoLimit()), origin);
   }
-  Copy3(g_ViewLastAngles, angles);
+  Math_Copy3(g_ViewLastAngles, angles);
 }
 
 void V_ComputeChaseView(int target, const float* clientAngles, float* origin, float* angles) {
   const ClientEntity* entity = ObservedEntity(target);
   if (entity == nullptr) {
-    Copy3(angles, g_SpectatorJumpAngles);
-    Copy3(origin, g_SpectatorJumpOrigin);
+    Math_Copy3(angles, g_SpectatorJumpAngles);
+    Math_Copy3(origin, g_SpectatorJumpOrigin);
     return;
   }
   const ClientEntity* local = g_Engine.GetLocalPlayer();
@@ -372,12 +367,12 @@ void V_ComputeChaseView(int target, const float* clientAngles, float* origin, fl
                          angles, origin);
   } else {
     if (clientAngles != nullptr) {
-      Copy3(angles, clientAngles);
+      Math_Copy3(angles, clientAngles);
     } else {
-      Copy3(angles, entity->angles);
+      Math_Copy3(angles, entity->angles);
       angles[0] = -angles[0];
     }
-    Copy3(origin, entity->origin);
+    Math_Copy3(origin, entity->origin);
     origin[2] += kStandingEye;  // the free and locked chase cameras aim at the eyes
     V_TraceChaseOrigin(angles, origin, IN_CvarValue(g_ViewSettings.chaseDist), origin);
   }
@@ -388,14 +383,14 @@ void V_ComputeChaseView(int target, const float* clientAngles, float* origin, fl
 
 void V_ComputeInEyeView(int target, float* origin, float* angles) {
   if (target == 0) {
-    Copy3(angles, g_SpectatorJumpAngles);
-    Copy3(origin, g_SpectatorJumpOrigin);
+    Math_Copy3(angles, g_SpectatorJumpAngles);
+    Math_Copy3(origin, g_SpectatorJumpOrigin);
     return;
   }
   const ClientEntity* entity = ObservedEntity(target);
   if (entity == nullptr) return;
-  Copy3(origin, entity->origin);
-  Copy3(angles, entity->angles);
+  Math_Copy3(origin, entity->origin);
+  Math_Copy3(angles, entity->angles);
   angles[0] *= -3.0f;  // a player's model pitch is a third of its view pitch, negated
   if (entity->curState.solid == 0) {
     angles[2] = kDeadRoll;
@@ -415,17 +410,17 @@ void V_MapChaseCamera(int target, const float* clientAngles, float* origin, floa
   const ClientEntity* entity = target != 0 ? ObservedEntity(target) : nullptr;
   if (entity != nullptr) {
     if (AutoDirectorSetting() == 0.0f) {
-      Copy3(angles, clientAngles);
+      Math_Copy3(angles, clientAngles);
       pitch = MapPitch(clientAngles[0]);
     } else {
       V_ComputeChaseView(target, clientAngles, origin, angles);
       pitch = 45.0f;
     }
-    Copy3(origin, entity->origin);
+    Math_Copy3(origin, entity->origin);
   } else {
-    Copy3(angles, clientAngles);
+    Math_Copy3(angles, clientAngles);
     pitch = MapPitch(clientAngles[0]);
-    if (target != 0) Copy3(origin, g_Hud.m_Spectator.m_MapOrigin);
+    if (target != 0) Math_Copy3(origin, g_Hud.m_Spectator.m_MapOrigin);
   }
   angles[0] = pitch;
   origin[2] = (90.0f - pitch) / 90.0f * origin[2];
@@ -441,7 +436,7 @@ void V_MapChaseCamera(int target, const float* clientAngles, float* origin, floa
 
 void V_MapFreeCamera(const float* clientAngles, float* origin, float* angles) {
   const CHudSpectator& spec = g_Hud.m_Spectator;
-  Copy3(angles, clientAngles);
+  Math_Copy3(angles, clientAngles);
   angles[0] = MapPitch(clientAngles[0]);
   // A zoom of 0 or less (or not a number) would put the camera at infinity.
   const float zoom = spec.m_Zoom > 0.0f ? spec.m_Zoom : 1.0f;
@@ -465,10 +460,10 @@ void V_ObserverView(ViewParams* params) {
   ClientEntity* entity = g_ObserverTarget >= 0 ? g_Engine.GetEntityByIndex(g_ObserverTarget) : nullptr;
   params->onlyClientDraw = 0;
 
-  Copy3(g_ViewSimOrigin, params->simOrigin);
-  Copy3(g_ViewClientAngles, params->clientViewAngles);
-  Copy3(g_ViewAngles, params->viewAngles);
-  Copy3(g_ViewOrigin, params->viewOrigin);
+  Math_Copy3(g_ViewSimOrigin, params->simOrigin);
+  Math_Copy3(g_ViewClientAngles, params->clientViewAngles);
+  Math_Copy3(g_ViewAngles, params->viewAngles);
+  Math_Copy3(g_ViewOrigin, params->viewOrigin);
 
   const int inset = Spectator_InsetMode();
   if ((g_ObserverMode == kModeInEye || inset == kInsetInEye) && entity != nullptr) {
@@ -480,14 +475,14 @@ void V_ObserverView(ViewParams* params) {
         const float sample = (entity->prevState.origin[i] - entity->curState.origin[i]) / dt;
         st.smoothedVelocity[i] = st.smoothedVelocity[i] * 0.9f + sample * 0.1f;
       }
-      Copy3(params->simVelocity, st.smoothedVelocity);
+      Math_Copy3(params->simVelocity, st.smoothedVelocity);
     }
     if (g_Engine.IsSpectateOnly() != 0) {
       V_ComputeInEyeView(g_ObserverTarget, params->simOrigin, params->clientViewAngles);
       params->health = 1;
       InEyeViewModel(*entity);
     } else {
-      Copy3(params->clientViewAngles, entity->angles);
+      Math_Copy3(params->clientViewAngles, entity->angles);
       params->clientViewAngles[0] *= -3.0f;
     }
   }
@@ -505,8 +500,8 @@ void V_ObserverView(ViewParams* params) {
         V_ComputeChaseView(g_ObserverTarget, g_ViewClientAngles, g_ViewOrigin, g_ViewAngles);
         break;
       case kModeRoaming:
-        Copy3(g_ViewAngles, g_ViewClientAngles);
-        Copy3(g_ViewOrigin, g_ViewSimOrigin);
+        Math_Copy3(g_ViewAngles, g_ViewClientAngles);
+        Math_Copy3(g_ViewOrigin, g_ViewSimOrigin);
         break;
       case kModeInEye:
         V_NormalView(params);
@@ -557,9 +552,9 @@ void V_ObserverView(ViewParams* params) {
     spec.m_DrawCycle = 1;
   }
 
-  Copy3(params->clientViewAngles, g_ViewClientAngles);
-  Copy3(params->viewAngles, g_ViewAngles);
-  Copy3(params->viewOrigin, g_ViewOrigin);
+  Math_Copy3(params->clientViewAngles, g_ViewClientAngles);
+  Math_Copy3(params->viewAngles, g_ViewAngles);
+  Math_Copy3(params->viewOrigin, g_ViewOrigin);
 }
 
 // The eye over the local player, then backed away by the camera's offset and
@@ -571,8 +566,8 @@ void V_ThirdPersonView(ViewParams* params) {
     p.viewOrigin[i] = p.simOrigin[i] + p.viewHeight[i];
     p.viewAngles[i] = p.clientViewAngles[i] + p.punchAngles[i];
   }
-  Copy3(g_ViewAngles, p.viewAngles);
-  Copy3(g_ViewLastAngles, p.viewAngles);
+  Math_Copy3(g_ViewAngles, p.viewAngles);
+  Math_Copy3(g_ViewLastAngles, p.viewAngles);
   for (float& v : p.viewOrigin) v += 1.0f / 32.0f;
 
   const float stepLimit = p.moveVars != nullptr ? p.moveVars->stepSize : 18.0f;
@@ -584,7 +579,7 @@ void V_ThirdPersonView(ViewParams* params) {
   float forward[3];
   Forward(cameraAngles, forward);
   for (int i = 0; i < 3; ++i) p.viewOrigin[i] -= forward[i] * camera[2];
-  Copy3(p.viewAngles, cameraAngles);
+  Math_Copy3(p.viewAngles, cameraAngles);
   V_TraceChaseOrigin(p.viewAngles, p.viewOrigin, IN_CvarValue(g_ViewSettings.chaseDist), p.viewOrigin);
 
   // The body pitch follows the camera, as a player model's pitch does the view's.

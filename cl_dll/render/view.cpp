@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "camera.h"
 #include "hud_manager.h"
@@ -56,8 +55,6 @@ float WrapAngle(float a) {
   if (a < -180.0f) return a + 360.0f;
   return a;
 }
-
-void Copy3(float* dst, const float* src) { std::memcpy(dst, src, 3 * sizeof(float)); }
 
 bool Finite3(const float* v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -213,7 +210,7 @@ float CView::WaterOffset(const ViewParams& params) const {
   }
   const int d = static_cast<int>(std::clamp<long long>(depth, -kMaxWaterProbe, kMaxWaterProbe));
   float point[3];
-  Copy3(point, params.viewOrigin);
+  Math_Copy3(point, params.viewOrigin);
   int trueContents = 0;
   if (params.waterLevel == 2) {
     point[2] -= static_cast<float>(d);
@@ -252,8 +249,8 @@ void CView::ViewModelAngles(const ViewParams& params, ClientEntity* viewModel) c
   angles[0] -= std::sin(t * kIdlePitchCycle) * s * (kIdlePitchLevel * 0.5f);
   angles[1] -= std::sin(t * kIdleYawCycle) * s * kIdleYawLevel;
   if (!ViewBobOn()) {
-    Copy3(viewModel->curState.angles, angles);
-    Copy3(viewModel->prevAngles, angles);
+    Math_Copy3(viewModel->curState.angles, angles);
+    Math_Copy3(viewModel->prevAngles, angles);
   }
 }
 
@@ -283,10 +280,10 @@ void CView::RecordOrigin(const ViewParams& params) {
       o[2] == m_LastRecordedOrigin[2])
     return;
   OriginSample& sample = m_History[m_HistoryCount & (kViewHistorySize - 1)];
-  Copy3(sample.origin, o);
+  Math_Copy3(sample.origin, o);
   sample.time = params.time;
   ++m_HistoryCount;
-  Copy3(m_LastRecordedOrigin, o);
+  Math_Copy3(m_LastRecordedOrigin, o);
 }
 
 void CView::SmoothOrigin(ViewParams* params, ClientEntity* viewModel) const {
@@ -381,7 +378,7 @@ void CView::NormalView(ViewParams* params) {
   for (int i = 0; i < 3; ++i) p.viewOrigin[i] = p.simOrigin[i] + p.viewHeight[i];
   p.viewOrigin[2] += bob;
   const float* aim = p.health > 0 ? p.clientViewAngles : g_MouseViewAngles;
-  Copy3(p.viewAngles, aim);
+  Math_Copy3(p.viewAngles, aim);
 
   // 5-7. Shake, the 1/32 that keeps the eye off exact plane positions, water.
   g_Engine.CalcShake();
@@ -402,7 +399,7 @@ void CView::NormalView(ViewParams* params) {
 
   // 11-15. The weapon model: angles, origin with shake and bob, screen size, FOV.
   if (viewModel != nullptr) {
-    Copy3(viewModel->angles, aim);
+    Math_Copy3(viewModel->angles, aim);
     ViewModelAngles(p, viewModel);
     float* origin = viewModel->origin;
     float* angles = viewModel->angles;
@@ -437,8 +434,8 @@ void CView::NormalView(ViewParams* params) {
   SmoothOrigin(params, viewModel);
 
   // 21. The angles the next frame's weapon offsets and the chase cameras use.
-  Copy3(g_ViewAngles, p.viewAngles);
-  Copy3(g_ViewLastAngles, p.viewAngles);
+  Math_Copy3(g_ViewAngles, p.viewAngles);
+  Math_Copy3(g_ViewLastAngles, p.viewAngles);
 
   // 22. In third person (the spectator's in-eye view of the local player) the
   // camera's angles replace the view's and the body pitch follows them.
@@ -446,7 +443,7 @@ void CView::NormalView(ViewParams* params) {
     float camera[3];
     CL_CameraOffset(camera);
     const float cameraAngles[3] = {camera[0], camera[1], 0.0f};
-    Copy3(p.viewAngles, cameraAngles);
+    Math_Copy3(p.viewAngles, cameraAngles);
     if (player != nullptr) {
       const float pitch = WrapAngle(cameraAngles[0]) / -3.0f;
       player->angles[0] = pitch;
@@ -460,23 +457,23 @@ void CView::NormalView(ViewParams* params) {
   if (p.viewEntity > p.maxClients) {
     const ClientEntity* camera = g_Engine.GetEntityByIndex(p.viewEntity);
     if (camera != nullptr) {
-      Copy3(p.viewOrigin, camera->origin);
-      Copy3(p.viewAngles, camera->angles);
-      Copy3(g_ViewAngles, p.viewAngles);
+      Math_Copy3(p.viewOrigin, camera->origin);
+      Math_Copy3(p.viewAngles, camera->angles);
+      Math_Copy3(g_ViewAngles, p.viewAngles);
     }
   }
 
   // 24. With cl_viewbob the weapon is drawn where it was placed, not interpolated.
   if (viewModel != nullptr && ViewBobOn()) {
-    Copy3(viewModel->curState.origin, viewModel->origin);
-    Copy3(viewModel->prevOrigin, viewModel->origin);
-    Copy3(viewModel->curState.angles, viewModel->angles);
-    Copy3(viewModel->prevAngles, viewModel->angles);
+    Math_Copy3(viewModel->curState.origin, viewModel->origin);
+    Math_Copy3(viewModel->prevOrigin, viewModel->origin);
+    Math_Copy3(viewModel->curState.angles, viewModel->angles);
+    Math_Copy3(viewModel->prevAngles, viewModel->angles);
   }
 
   // 25.
   m_Step.EndFrame(p.time);
-  Copy3(g_ViewOrigin, p.viewOrigin);
+  Math_Copy3(g_ViewOrigin, p.viewOrigin);
 }
 
 // The intermission camera sways at scale 1 whatever the concussion. On a
@@ -485,16 +482,16 @@ void CView::NormalView(ViewParams* params) {
 void CView::IntermissionView(ViewParams* params) {
   ViewParams& p = *params;
   ClientEntity* viewModel = g_Engine.GetViewModel();
-  Copy3(p.viewOrigin, p.simOrigin);
-  Copy3(p.viewAngles, p.clientViewAngles);
+  Math_Copy3(p.viewOrigin, p.simOrigin);
+  Math_Copy3(p.viewAngles, p.clientViewAngles);
   if (viewModel != nullptr) viewModel->model = nullptr;
   V_ApplyIdleSway(p.viewAngles, p.time, 1.0f);
   // A watch-only connection looks from the map's camera start.
   if (g_Engine.IsSpectateOnly() != 0) {
-    Copy3(p.viewOrigin, g_Hud.m_Spectator.m_CameraStartOrigin);
-    Copy3(p.viewAngles, g_Hud.m_Spectator.m_CameraStartAngles);
+    Math_Copy3(p.viewOrigin, g_Hud.m_Spectator.m_CameraStartOrigin);
+    Math_Copy3(p.viewAngles, g_Hud.m_Spectator.m_CameraStartAngles);
   }
-  Copy3(g_ViewClientAngles, p.clientViewAngles);
-  Copy3(g_ViewOrigin, p.viewOrigin);
-  Copy3(g_ViewAngles, p.viewAngles);
+  Math_Copy3(g_ViewClientAngles, p.clientViewAngles);
+  Math_Copy3(g_ViewOrigin, p.viewOrigin);
+  Math_Copy3(g_ViewAngles, p.viewAngles);
 }
